@@ -1,0 +1,159 @@
+#include "HostCommon.h"
+#include "FxCatalogue.h"
+
+namespace lvhost
+{
+
+juce::File findBundle (const juce::String& path)
+{
+    auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+
+    for (auto f = file; f != f.getParentDirectory(); f = f.getParentDirectory())
+        if (f.hasFileExtension (".vst3") && f.isDirectory())
+            return f;
+
+    if (! file.exists())
+        throw Failure ("bundle not found: " + path.toStdString());
+
+    return file;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& bundlePath, double sampleRate, int blockSize)
+{
+    const auto bundle = findBundle (bundlePath);
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundle.getFullPathName());
+
+    if (types.isEmpty())
+        throw Failure ("no VST3 plug-in could be loaded from " + bundle.getFullPathName().toStdString());
+
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
+
+    if (instance == nullptr)
+        throw Failure ("the plug-in did not load: " + error.toStdString());
+
+    return instance;
+}
+
+juce::MemoryBlock readStateFile (const juce::File& file)
+{
+    juce::MemoryBlock data;
+
+    if (! file.existsAsFile() || ! file.loadFileAsData (data))
+        throw Failure ("cannot read state file " + file.getFullPathName().toStdString());
+
+    if (data.getSize() >= 4 && std::memcmp (data.getData(), "VC2!", 4) == 0)
+        return data;
+
+    auto xml = juce::XmlDocument::parse (data.toString());
+    if (xml == nullptr)
+        throw Failure ("state file is neither a saved state nor XML: " + file.getFullPathName().toStdString());
+
+    juce::MemoryBlock binary;
+    juce::AudioProcessor::copyXmlToBinary (*xml, binary);
+    return binary;
+}
+
+void applyPluginState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state)
+{
+    // JUCE's VST3 hosting keeps a host-side wrapper around the component's own state.
+    juce::XmlElement wrapper ("VST3PluginState");
+    wrapper.createNewChildElement ("IComponent")->addTextElement (state.toBase64Encoding());
+
+    juce::MemoryBlock hostState;
+    juce::AudioProcessor::copyXmlToBinary (wrapper, hostState);
+    plugin.setStateInformation (hostState.getData(), (int) hostState.getSize());
+}
+
+juce::MemoryBlock getPluginState (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock hostState;
+    plugin.getStateInformation (hostState);
+
+    juce::MemoryBlock component;
+    if (auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* child = wrapper->getChildByName ("IComponent"))
+            component.fromBase64Encoding (child->getAllSubText());
+
+    // The component appends JUCE's private data after the plug-in's own block; keep only ours.
+    if (component.getSize() >= 9 && std::memcmp (component.getData(), "VC2!", 4) == 0)
+    {
+        const auto length = juce::ByteOrder::littleEndianInt (static_cast<const char*> (component.getData()) + 4);
+        const auto total = (size_t) length + 9;
+        if (total <= component.getSize())
+            component.setSize (total);
+    }
+
+    if (component.isEmpty())
+        throw Failure ("the plug-in reported no state");
+
+    return component;
+}
+
+void writeStateFile (const juce::MemoryBlock& state, const juce::File& file)
+{
+    bool ok = false;
+
+    if (file.hasFileExtension (".lurren;.xml"))
+    {
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
+            ok = xml->writeTo (file);
+    }
+    else
+    {
+        ok = file.replaceWithData (state.getData(), state.getSize());
+    }
+
+    if (! ok)
+        throw Failure ("cannot write state file " + file.getFullPathName().toStdString());
+}
+
+juce::StringArray describeLineUp (const juce::MemoryBlock& state)
+{
+    static const char* const labels[] = { "N", "R", "SR", "SSR" };
+    juce::StringArray lines;
+
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    if (xml == nullptr)
+        return lines;
+
+    auto paramValue = [&xml] (const juce::String& id) {
+        for (auto* p : xml->getChildWithTagNameIterator ("PARAM"))
+            if (p->getStringAttribute ("id") == id)
+                return p->getDoubleAttribute ("value");
+        return 0.0;
+    };
+
+    const auto* slotsXml = xml->getChildByName ("SLOTS");
+    if (slotsXml == nullptr)
+        return lines;
+
+    lines.add ("pull: " + juce::String (labels[juce::jlimit (0, 3, slotsXml->getIntAttribute ("pull"))])
+               + (slotsXml->getBoolAttribute ("glock") ? "  (global lock on)" : ""));
+
+    int index = 0;
+    for (auto* slotXml : slotsXml->getChildIterator())
+    {
+        if (index >= 4)
+            break;
+
+        const auto& info = getFxTypeInfo (slotXml->getIntAttribute ("type"));
+        const bool empty = slotXml->getIntAttribute ("type") <= 0;
+        const auto n = juce::String (index);
+
+        lines.add ("slot " + juce::String (index + 1) + ": "
+                   + (empty ? juce::String ("(empty)").paddedRight (' ', 20)
+                            : (juce::String (info.name) + " [" + labels[info.rarity] + "]").paddedRight (' ', 20))
+                   + " amount " + juce::String (paramValue ("amt" + n), 1) + "%"
+                   + "  bypass " + (paramValue ("byp" + n) > 0.5 ? "on " : "off")
+                   + "  lock " + (slotXml->getBoolAttribute ("locked") ? "on" : "off"));
+        ++index;
+    }
+
+    return lines;
+}
+
+} // namespace lvhost

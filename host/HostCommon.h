@@ -1,0 +1,40 @@
+#pragma once
+
+// Shared pieces of the lvhost commands: loading the bundle through JUCE's VST3 hosting and
+// moving the plug-in's own saved state in and out of a hosted instance.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <memory>
+#include <stdexcept>
+
+namespace lvhost
+{
+
+// Thrown for anything that ends a command with a one-line error.
+struct Failure : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+// The .vst3 bundle folder for a path that names the bundle or a file inside it.
+juce::File findBundle (const juce::String& path);
+
+// Loads the bundle's plug-in; throws Failure when it does not load.
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& bundlePath, double sampleRate, int blockSize);
+
+// Reads a state file: the plug-in's binary form ("VC2!" ...) or the plain XML text of a preset.
+juce::MemoryBlock readStateFile (const juce::File& file);
+
+// Hands the plug-in's own binary state to the hosted instance, as a host restores a project.
+void applyPluginState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state);
+
+// The plug-in's own binary state, as the hosted instance reports it.
+juce::MemoryBlock getPluginState (juce::AudioPluginInstance& plugin);
+
+// Writes the state as binary, or as preset-style XML text when the name ends in .lurren or .xml.
+void writeStateFile (const juce::MemoryBlock& state, const juce::File& file);
+
+// One line per slot: number, type name, rarity label, amount, bypass and lock, read from the state.
+juce::StringArray describeLineUp (const juce::MemoryBlock& state);
+
+} // namespace lvhost
