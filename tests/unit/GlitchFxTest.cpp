@@ -125,7 +125,7 @@ TEST (GlitchFx, RepeatDecisionsFollowTheDrawRule)
         StereoSignal out = in;
         runAtTempo (fx, out, 2, 512, 120.0);
 
-        int recorded = 0, repeated = 0, countOf[4] = {};
+        int countOf[4] = {};
         int mismatches = 0;
         int start = 0;
         while (start + L <= out.size())
@@ -138,13 +138,10 @@ TEST (GlitchFx, RepeatDecisionsFollowTheDrawRule)
 
             const int slice = start;
             start += L;
-            ++recorded;
 
             const float r = replay.nextFloat();
             const int repeats = c.probability > r ? replay.nextInt (3) + 1 : 0;
             ++countOf[repeats];
-            if (repeats > 0)
-                ++repeated;
 
             // Each repeat plays the same recorded samples with the same fades.
             for (int k = 0; k < repeats && start + L <= out.size(); ++k, start += L)
@@ -165,8 +162,6 @@ TEST (GlitchFx, RepeatDecisionsFollowTheDrawRule)
         EXPECT_GT (countOf[3], 0);
         // Both generators must be at the same point: the next draws agree.
         EXPECT_EQ (fx.random.nextInt (1 << 30), replay.nextInt (1 << 30));
-        (void) recorded;
-        (void) repeated;
     }
 }
 
