@@ -28,7 +28,8 @@ struct ChannelRing
 inline float readDelayed (const ChannelRing& ring, float delay) noexcept
 {
     const int size = (int) ring.buffer.size();
-    const float e = delay < 1.0f ? 1.0f : std::min (delay, (float) (size - 2));
+    // Written so that a NaN delay (from a hand-made state) also reads one sample back.
+    const float e = ! (delay >= 1.0f) ? 1.0f : std::min (delay, (float) (size - 2));
 
     float pos = (float) ring.writePos - e;
     if (pos < 0.0f)
