@@ -1,0 +1,35 @@
+#pragma once
+
+// Every row reports its cost per 512-sample stereo block at 48 kHz as a ratio to one
+// juce::dsp::Reverb processing the same block, measured once in the same run.
+
+#include <benchmark/benchmark.h>
+#include <juce_core/juce_core.h>
+#include <chrono>
+
+namespace lvbench
+{
+
+constexpr double kSampleRate = 48000.0;
+constexpr int kBlock = 512;
+
+// Nanoseconds one juce::dsp::Reverb takes for one stereo block.
+double referenceReverbNanos();
+
+// Times the loop body and sets the "xReverb" counter from the mean time per iteration.
+template <typename Body>
+void timedLoop (benchmark::State& state, Body&& body)
+{
+    using clock = std::chrono::steady_clock;
+    double total = 0;
+    for (auto _ : state)
+    {
+        const auto start = clock::now();
+        body();
+        total += std::chrono::duration<double, std::nano> (clock::now() - start).count();
+    }
+    if (state.iterations() > 0)
+        state.counters["xReverb"] = total / (double) state.iterations() / referenceReverbNanos();
+}
+
+} // namespace lvbench

@@ -1,0 +1,96 @@
+// The processor's processBlock and every effect unit on its own, per 512-sample stereo block.
+
+#include "BenchSupport.h"
+#include "ProbeFx.h"
+#include "effects/FxTypes.h"
+#include "processor/FxCatalogue.h"
+#include "processor/LurrenVimboProcessor.h"
+#include <juce_dsp/juce_dsp.h>
+
+namespace
+{
+using namespace lvbench;
+
+void fillNoise (juce::AudioBuffer<float>& buffer)
+{
+    juce::Random random (42);
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (ch, i, (random.nextFloat() - 0.5f) * 0.5f);
+}
+
+void runProcessor (benchmark::State& state, bool withTestUnit)
+{
+    LurrenVimboProcessor proc;
+    for (auto& slot : proc.slots)
+        slot.store (0, {});
+
+    if (withTestUnit)
+    {
+        auto probe = std::make_unique<lvtest::ProbeFx> (0.5f);
+        probe->passThroughGain = true;
+        proc.slots[0].units[1] = std::move (probe);
+        proc.slots[0].store (1, {});
+    }
+
+    proc.prepareToPlay (kSampleRate, kBlock);
+    juce::AudioBuffer<float> buffer (2, kBlock), input (2, kBlock);
+    fillNoise (input);
+    juce::MidiBuffer midi;
+
+    timedLoop (state, [&] {
+        buffer.makeCopyOf (input, true);
+        proc.processBlock (buffer, midi);
+        // Keep the scope feed drained, as the editor would.
+        proc.scopeFifo.finishedRead (proc.scopeFifo.getNumReady());
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    });
+}
+
+void BM_ProcessBlock_EmptyChain (benchmark::State& state) { runProcessor (state, false); }
+void BM_ProcessBlock_OneTestUnit (benchmark::State& state) { runProcessor (state, true); }
+BENCHMARK (BM_ProcessBlock_EmptyChain);
+BENCHMARK (BM_ProcessBlock_OneTestUnit);
+
+void BM_ReferenceReverb (benchmark::State& state)
+{
+    juce::dsp::Reverb reverb;
+    reverb.prepare ({ kSampleRate, (juce::uint32) kBlock, 2 });
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    fillNoise (buffer);
+    timedLoop (state, [&] {
+        juce::dsp::AudioBlock<float> block (buffer);
+        reverb.process (juce::dsp::ProcessContextReplacing<float> (block));
+    });
+}
+BENCHMARK (BM_ReferenceReverb);
+
+// One row per effect type that has a unit.
+void runUnit (benchmark::State& state, int id)
+{
+    auto fx = lv::createFx (id);
+    fx->prepare (kSampleRate, kBlock, 2);
+    fx->reset();
+    fx->setParams ({ 0.5f, 0.5f, 0.5f });
+    juce::AudioBuffer<float> buffer (2, kBlock), input (2, kBlock);
+    fillNoise (input);
+
+    timedLoop (state, [&] {
+        buffer.makeCopyOf (input, true);
+        fx->setBpm (120.0);
+        float* channels[2] = { buffer.getWritePointer (0), buffer.getWritePointer (1) };
+        fx->process (channels, 2, kBlock);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    });
+}
+
+const bool registered = [] {
+    for (int id = 1; id <= 19; ++id)
+        if (lv::createFx (id) != nullptr)
+            benchmark::RegisterBenchmark (("BM_Fx/" + juce::String (id).paddedLeft ('0', 2) + "_"
+                                           + juce::String (getFxTypeInfo (id).name).replaceCharacter (' ', '_')).toRawUTF8(),
+                                          [id] (benchmark::State& s) { runUnit (s, id); });
+    return true;
+}();
+
+} // namespace
