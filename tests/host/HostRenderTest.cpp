@@ -179,6 +179,34 @@ TEST_F (HostRender, SavedStatesRoundTripInBothForms)
     EXPECT_TRUE (sameAudio (readWav (file ("1.wav")), readWav (file ("2.wav"))));
 }
 
+TEST_F (HostRender, HostTempoSetsTheReverseSegmentLength)
+{
+    if (lv::createFx (15) == nullptr)
+        GTEST_SKIP() << "no reverse delay unit";
+
+    // With the wet signal alone, the reverse delay is silent for its first segment (after the
+    // slot's fade-in from the dry input and its 50 ms amount ramp), so the first sound after
+    // that marks its length.
+    const auto state = writeState ("reverse.lurren", { 15 }); // p0 0.6: one beat
+    const struct { const char* bpm; int expected; } cases[] = { { "120", 24000 }, { "90", 31999 } /* 60 / 90 × 48000 truncates */, { "20", 24000 } };
+
+    for (const auto& c : cases)
+    {
+        const auto out = file (juce::String ("rev") + c.bpm + ".wav");
+        const auto r = render ({ "--state", state.getFullPathName(), "--out", out.getFullPathName(), "--bpm", c.bpm });
+        ASSERT_EQ (r.exitCode, 0) << r.err;
+
+        const auto audio = readWav (out);
+        int firstSound = -1;
+        for (int i = 3000; i < audio.getNumSamples() && firstSound < 0; ++i)
+            if (audio.getSample (0, i) != 0.0f)
+                firstSound = i;
+
+        // The segment starts at gain 0, so its first sample is silent too.
+        EXPECT_EQ (firstSound, c.expected + 1) << c.bpm << " bpm";
+    }
+}
+
 TEST_F (HostRender, EveryRegisteredTypeChangesTheSound)
 {
     ASSERT_EQ (render ({ "--state", writeState ("dry.lurren", {}).getFullPathName(), "--out", file ("dry.wav").getFullPathName() }).exitCode, 0);
