@@ -1,4 +1,9 @@
 #include "FxTypes.h"
+#include "PitchFx.h"
+#include "LoFiFx.h"
+#include "GlitchFx.h"
+#include "ReverseFx.h"
+#include "DelayFx.h"
 
 namespace lv
 {
@@ -8,6 +13,12 @@ std::unique_ptr<Fx> createFx (int typeId)
     switch (typeId)
     {
         // Each effect type gets its own instance, also where two types share a class.
+        case 4: return std::make_unique<DelayFx> (false);
+        case 9: return std::make_unique<DelayFx> (true);
+        case 15: return std::make_unique<ReverseFx>();
+        case 17: return std::make_unique<GlitchFx>();
+        case 16: return std::make_unique<PitchFx>();
+        case 18: return std::make_unique<LoFiFx>();
         default: return {};
     }
 }
