@@ -1,4 +1,8 @@
 #include "FxTypes.h"
+#include "EqFx.h"
+#include "CompFx.h"
+#include "TremoloFx.h"
+#include "RingModFx.h"
 #include "PitchFx.h"
 #include "LoFiFx.h"
 #include "GlitchFx.h"
@@ -19,6 +23,10 @@ std::unique_ptr<Fx> createFx (int typeId)
         case 17: return std::make_unique<GlitchFx>();
         case 16: return std::make_unique<PitchFx>();
         case 18: return std::make_unique<LoFiFx>();
+        case 1: return std::make_unique<EqFx>();
+        case 2: return std::make_unique<CompFx>();
+        case 3: return std::make_unique<TremoloFx>();
+        case 13: return std::make_unique<RingModFx>();
         default: return {};
     }
 }
