@@ -1,9 +1,197 @@
+// screenshot: opens the plug-in's editor through the bundle, lets it run, and saves the window.
+//
+//   lvhost screenshot BUNDLE --out OUT.png [--state FILE] [--after-ms N]
+
 #include "HostCommon.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <iostream>
+
+#if JUCE_LINUX || JUCE_BSD
+ #include <X11/Xlib.h>
+ #include <X11/Xutil.h>
+#endif
 
 namespace lvhost
 {
-int runScreenshot (const juce::StringArray&)
+namespace
 {
-    throw Failure ("screenshot is not available in this build");
+
+struct ScreenshotOptions
+{
+    juce::String bundle, out, state;
+    int afterMs = 500;
+};
+
+ScreenshotOptions parseOptions (const juce::StringArray& args)
+{
+    const char* usage = "usage: lvhost screenshot BUNDLE --out OUT.png [--state FILE] [--after-ms N]";
+
+    if (args.size() < 2 || args[1].startsWith ("--"))
+        throw Failure (usage);
+
+    ScreenshotOptions options;
+    options.bundle = args[1];
+
+    for (int i = 2; i < args.size(); i += 2)
+    {
+        const auto& name = args[i];
+
+        if (i + 1 >= args.size())
+            throw Failure ("missing value after " + name.toStdString());
+
+        const auto& value = args[i + 1];
+
+        if (name == "--out")
+            options.out = value;
+        else if (name == "--state")
+            options.state = value;
+        else if (name == "--after-ms")
+        {
+            if (value.isEmpty() || ! value.containsOnly ("0123456789") || value.length() > 7)
+                throw Failure ("--after-ms needs a whole number of milliseconds, not " + value.toStdString());
+            options.afterMs = value.getIntValue();
+        }
+        else
+            throw Failure ("unknown argument: " + name.toStdString());
+    }
+
+    if (options.out.isEmpty())
+        throw Failure ("screenshot needs --out OUT.png");
+
+    return options;
 }
+
+#if JUCE_LINUX || JUCE_BSD
+// The plug-in paints into its own X child window, out of reach of the host's component
+// snapshot; the X server's copy of the window (children included) is the real picture.
+juce::Image readWindow (::Window window, int width, int height)
+{
+    ::Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        throw Failure ("cannot open the X display");
+
+    XSync (display, False);
+    XImage* ximage = XGetImage (display, window, 0, 0, (unsigned int) width, (unsigned int) height, AllPlanes, ZPixmap);
+
+    if (ximage == nullptr)
+    {
+        XCloseDisplay (display);
+        throw Failure ("cannot read the editor window back from the X server");
+    }
+
+    const auto channel = [] (unsigned long pixel, unsigned long mask) -> juce::uint8
+    {
+        if (mask == 0)
+            return 0;
+        int shift = 0;
+        while (((mask >> shift) & 1) == 0)
+            ++shift;
+        const auto maxValue = mask >> shift;
+        return (juce::uint8) (((pixel & mask) >> shift) * 255 / maxValue);
+    };
+
+    juce::Image image (juce::Image::RGB, width, height, false);
+
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto pixel = XGetPixel (ximage, x, y);
+            image.setPixelAt (x, y, juce::Colour (channel (pixel, ximage->red_mask),
+                                                  channel (pixel, ximage->green_mask),
+                                                  channel (pixel, ximage->blue_mask)));
+        }
+
+    XDestroyImage (ximage);
+    XCloseDisplay (display);
+    return image;
+}
+#endif
+
+// Fires once after the wait, grabs the window and ends the message loop.
+struct CaptureTimer : juce::Timer
+{
+    explicit CaptureTimer (juce::Component& windowToRead) : window (windowToRead) {}
+
+    void timerCallback() override
+    {
+        stopTimer();
+
+        try
+        {
+            auto* peer = window.getPeer();
+            if (peer == nullptr)
+                throw Failure ("the editor window did not open");
+
+           #if JUCE_LINUX || JUCE_BSD
+            image = readWindow ((::Window) (juce::pointer_sized_uint) peer->getNativeHandle(),
+                                window.getWidth(), window.getHeight());
+           #else
+            image = window.createComponentSnapshot (window.getLocalBounds());
+           #endif
+        }
+        catch (const Failure& f)
+        {
+            error = f.what();
+        }
+
+        juce::MessageManager::getInstance()->stopDispatchLoop();
+    }
+
+    juce::Component& window;
+    juce::Image image;
+    std::string error;
+};
+
+} // namespace
+
+int runScreenshot (const juce::StringArray& args)
+{
+    const auto options = parseOptions (args);
+    const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile (options.out);
+
+    juce::MemoryBlock state;
+    if (options.state.isNotEmpty())
+        state = readStateFile (juce::File::getCurrentWorkingDirectory().getChildFile (options.state));
+
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        throw Failure ("screenshot needs an X display (run it under scripts/with-xvfb.sh)");
+
+    auto plugin = loadPlugin (options.bundle, 48000.0, 512);
+
+    if (! state.isEmpty())
+        applyPluginState (*plugin, state);
+
+    plugin->prepareToPlay (48000.0, 512);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    if (editor == nullptr)
+        throw Failure ("the plug-in has no editor");
+
+    editor->setTopLeftPosition (0, 0);
+    editor->setVisible (true);
+    editor->addToDesktop (0);
+
+    CaptureTimer capture (*editor);
+    capture.startTimer (juce::jmax (1, options.afterMs));
+    juce::MessageManager::getInstance()->runDispatchLoop();
+
+    plugin->editorBeingDeleted (editor.get());
+    editor.reset();
+    plugin->releaseResources();
+
+    if (! capture.error.empty())
+        throw Failure (capture.error);
+
+    outFile.deleteFile();
+    juce::FileOutputStream stream (outFile);
+    juce::PNGImageFormat png;
+
+    if (! stream.openedOk() || ! png.writeImageToStream (capture.image, stream))
+        throw Failure ("cannot write " + outFile.getFullPathName().toStdString());
+
+    std::cout << "wrote " << outFile.getFullPathName() << " (" << capture.image.getWidth() << " x "
+              << capture.image.getHeight() << ")\n";
+    return 0;
+}
+
 } // namespace lvhost

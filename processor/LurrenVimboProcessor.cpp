@@ -1,4 +1,5 @@
 #include "LurrenVimboProcessor.h"
+#include "LurrenVimboEditor.h"
 
 namespace
 {
@@ -64,7 +65,7 @@ bool LurrenVimboProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 
 juce::AudioProcessorEditor* LurrenVimboProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new LurrenVimboEditor (*this);
 }
 
 //==============================================================================

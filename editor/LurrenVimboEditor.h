@@ -1,0 +1,65 @@
+#pragma once
+
+#include "IconButton.h"
+#include "LurrenVimboProcessor.h"
+#include "Theme.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <array>
+#include <memory>
+
+class EffectCard;
+
+// The plug-in's fixed 760 by 500 window: the capsule machine, the mix dial with its spectrum
+// ring, the slot cards and the lock and save buttons. A 33 ms timer polls the processor and
+// repaints everything; nothing listens to the processor.
+class LurrenVimboEditor : public juce::AudioProcessorEditor,
+                          public juce::Timer
+{
+public:
+    explicit LurrenVimboEditor (LurrenVimboProcessor& p);
+    ~LurrenVimboEditor() override;
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    void layoutCards();
+    void setMixFromPoint (juce::Point<float> p);
+    void updateSpectrum();
+    void showPresetMenu();
+
+    // The palette of the last pull's tier.
+    Theme getTheme() const;
+
+    LurrenVimboProcessor& proc;
+    std::array<std::unique_ptr<EffectCard>, 4> cards;
+    IconButton lockButton { 0, *this };
+    IconButton saveButton { 1, *this };
+    juce::TooltipWindow tooltipWindow { this, 600 };
+    std::unique_ptr<juce::FileChooser> chooser;
+    juce::dsp::FFT fft { 10 };
+    std::array<float, 2048> fftData {};
+    std::array<float, 1024> scopeRing {};
+    int32_t scopeRingIndex = 0;
+    std::array<float, 72> bands {};
+    bool draggingMix = false;
+    float mixNorm = 0.0f;
+    double pullStartMs = -1.0;
+    bool pullFired = false;
+    float pullElapsed = 0.0f;
+    double openedMs = 0.0;
+
+protected:
+    // The high-resolution millisecond clock behind the animations; tests substitute their own.
+    virtual double nowMs() const { return juce::Time::getMillisecondCounterHiRes(); }
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LurrenVimboEditor)
+};

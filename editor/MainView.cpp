@@ -1,0 +1,6 @@
+#include "LurrenVimboEditor.h"
+
+void LurrenVimboEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (getTheme().bg);
+}

@@ -1,0 +1,5 @@
+#include "LurrenVimboEditor.h"
+
+void LurrenVimboEditor::updateSpectrum()
+{
+}

@@ -1,0 +1,87 @@
+// The editor opened through the real bundle on a virtual display, read back as a PNG.
+
+#include "HostRunner.h"
+#include "processor/LurrenVimboProcessor.h"
+#include <juce_graphics/juce_graphics.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace lvtest;
+
+juce::File withXvfbScript()
+{
+    // tests/host/ -> project root
+    return juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory()
+               .getChildFile ("scripts/with-xvfb.sh");
+}
+
+HostResult runUnderXvfb (const juce::StringArray& args)
+{
+    juce::TemporaryFile out, err;
+    juce::String command = shellQuote (withXvfbScript().getFullPathName()) + " " + shellQuote (LV_HOST_EXE);
+    for (const auto& a : args)
+        command << " " << shellQuote (a);
+    command << " >" << shellQuote (out.getFile().getFullPathName()) << " 2>" << shellQuote (err.getFile().getFullPathName());
+
+    HostResult r;
+    const int status = std::system (command.toRawUTF8());
+    r.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    r.out = out.getFile().loadFileAsString();
+    r.err = err.getFile().loadFileAsString();
+    return r;
+}
+
+struct Screenshot : ::testing::Test
+{
+    // A preset-style state with empty slots and the given last-pull tier.
+    juce::File writeState (int tier)
+    {
+        LurrenVimboProcessor proc;
+        for (auto& slot : proc.slots)
+            slot.store (0, { 0.5f, 0.5f, 0.5f });
+        proc.lastPullRarity.store (tier);
+        auto f = dir.getChildFile ("tier" + juce::String (tier) + ".lurren");
+        proc.createStateXml()->writeTo (f);
+        return f;
+    }
+
+    void SetUp() override { ASSERT_TRUE (dir.createDirectory()); }
+    void TearDown() override { dir.deleteRecursively(); }
+
+    juce::TemporaryFile tempDir;
+    juce::File dir { tempDir.getFile() };
+};
+} // namespace
+
+TEST_F (Screenshot, ShowsTheEditorInTheTiersBackground)
+{
+    const struct { int tier; juce::uint32 bg; } cases[] = {
+        { 0, 0xff1d232c }, { 1, 0xff0a1c3d }, { 2, 0xff2a1a03 }, { 3, 0xff140a2a },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("tier " + std::to_string (c.tier));
+        const auto png = dir.getChildFile ("tier" + juce::String (c.tier) + ".png");
+        const auto r = runUnderXvfb ({ "screenshot", bundlePath(), "--out", png.getFullPathName(),
+                                       "--state", writeState (c.tier).getFullPathName(), "--after-ms", "150" });
+        ASSERT_EQ (r.exitCode, 0) << r.err;
+
+        const auto image = juce::ImageFileFormat::loadFrom (png);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), 760);
+        EXPECT_EQ (image.getHeight(), 500);
+
+        // The bottom-left corner lies between the background rays of every tier during the
+        // editor's first second.
+        EXPECT_EQ (image.getPixelAt (0, 499).getARGB(), c.bg);
+    }
+}
+
+TEST_F (Screenshot, RefusesMissingOutput)
+{
+    const auto r = runUnderXvfb ({ "screenshot", bundlePath() });
+    EXPECT_EQ (r.exitCode, 1);
+    EXPECT_TRUE (r.err.contains ("--out")) << r.err;
+}
