@@ -8,6 +8,9 @@
 #include "GlitchFx.h"
 #include "ReverseFx.h"
 #include "DelayFx.h"
+#include "DistFx.h"
+#include "CrushFx.h"
+#include "EightBitFx.h"
 
 namespace lv
 {
@@ -27,6 +30,9 @@ std::unique_ptr<Fx> createFx (int typeId)
         case 2: return std::make_unique<CompFx>();
         case 3: return std::make_unique<TremoloFx>();
         case 13: return std::make_unique<RingModFx>();
+        case 11: return std::make_unique<DistFx>();
+        case 12: return std::make_unique<CrushFx>();
+        case 19: return std::make_unique<EightBitFx>();
         default: return {};
     }
 }
