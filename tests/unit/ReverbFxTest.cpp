@@ -1,0 +1,183 @@
+// The reverbs: JUCE's reverb with no dry path, three kinds told apart by room size and damping.
+
+#include "FxTestSupport.h"
+#include "effects/ReverbFx.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace lvtest;
+
+constexpr double rate = 48000.0;
+constexpr int block = 512;
+
+// A reverb activated as a slot does it, then run on silence until JUCE's 10 ms parameter
+// ramps have settled, then cleared.
+void settle (lv::ReverbFx& fx, lv::FxParams p, int numChannels)
+{
+    activate (fx, rate, block, numChannels, p);
+    StereoSignal quiet ((int) (0.05 * rate));
+    processInBlocks (fx, quiet, numChannels, block);
+    fx.reset();
+}
+
+StereoSignal impulseResponse (lv::ReverbFx& fx, int numChannels, double seconds)
+{
+    StereoSignal s ((int) (seconds * rate));
+    s.left[0] = 1.0f;
+    s.right[0] = 1.0f;
+    processInBlocks (fx, s, numChannels, block);
+    return s;
+}
+
+double energy (const std::vector<float>& v, size_t from, size_t to)
+{
+    double e = 0.0;
+    for (size_t i = from; i < to && i < v.size(); ++i)
+        e += (double) v[i] * v[i];
+    return e;
+}
+
+TEST (ReverbFx, SettingsMoveOnlyRoomSizeAndDampingPerKind)
+{
+    struct Case { int kind; lv::FxParams p; float roomSize, damping, width; };
+    const Case cases[] = {
+        { 0, { 0.0f, 0.0f, 0.0f }, 0.3f, 0.3f, 0.7f },
+        { 0, { 1.0f, 1.0f, 1.0f }, 0.5f, 0.6f, 1.0f },
+        { 0, { 0.5f, 0.5f, 0.5f }, 0.4f, 0.45f, 0.85f },
+        { 1, { 0.0f, 0.0f, 0.0f }, 0.6f, 0.1f, 0.7f },
+        { 1, { 1.0f, 1.0f, 1.0f }, 0.75f, 0.3f, 1.0f },
+        { 1, { 0.5f, 0.5f, 0.5f }, 0.675f, 0.2f, 0.85f },
+        { 2, { 0.0f, 0.0f, 0.0f }, 0.85f, 0.3f, 0.7f },
+        { 2, { 1.0f, 1.0f, 1.0f }, 0.95f, 0.6f, 1.0f },
+        { 2, { 0.5f, 0.5f, 0.5f }, 0.9f, 0.45f, 0.85f },
+        // Restored settings outside 0..1 extrapolate; an unknown kind takes the hall's ranges.
+        { 0, { -0.5f, 2.0f, -1.0f }, 0.2f, 0.9f, 0.4f },
+        { 7, { 0.0f, 1.0f, 0.5f }, 0.85f, 0.6f, 0.85f },
+    };
+
+    for (const auto& c : cases)
+    {
+        lv::ReverbFx fx (c.kind);
+        fx.prepare (rate, block, 2);
+        fx.reset();
+        fx.setParams (c.p);
+
+        const auto& r = fx.reverb.getParameters();
+        const auto where = ::testing::Message() << "kind " << c.kind << " p " << c.p.p0 << "," << c.p.p1 << "," << c.p.p2;
+        EXPECT_FLOAT_EQ (r.roomSize, c.roomSize) << where;
+        EXPECT_FLOAT_EQ (r.damping, c.damping) << where;
+        EXPECT_FLOAT_EQ (r.width, c.width) << where;
+        EXPECT_EQ (r.wetLevel, 0.5f) << where;
+        EXPECT_EQ (r.dryLevel, 0.0f) << where;
+        EXPECT_EQ (r.freezeMode, 0.0f) << where;
+        EXPECT_TRUE (fx.reverb.isEnabled()) << where;
+    }
+}
+
+TEST (ReverbFx, ImpulseGivesNoDirectSoundOnlyReverberation)
+{
+    for (int kind = 0; kind <= 2; ++kind)
+    {
+        for (int numChannels = 1; numChannels <= 2; ++numChannels)
+        {
+            lv::ReverbFx fx (kind);
+            settle (fx, { 0.5f, 0.5f, 0.5f }, numChannels);
+            const auto s = impulseResponse (fx, numChannels, 0.5);
+
+            // The shortest comb is about 25 ms long: nothing at all may come out before it.
+            const size_t twentyMs = (size_t) (0.02 * rate);
+            EXPECT_EQ (peakAbs (std::vector<float> (s.left.begin(), s.left.begin() + (long) twentyMs)), 0.0f)
+                << "kind " << kind << " channels " << numChannels;
+            EXPECT_GT (peakAbs (s.left, twentyMs), 0.01f) << "kind " << kind << " channels " << numChannels;
+        }
+    }
+}
+
+TEST (ReverbFx, TailDecaysToSilenceAndResetClearsIt)
+{
+    // The longest, least damped setting of each kind still dies away: freeze is never on.
+    // JUCE's reverb ends in a dead band of its own rounding, about 120 dB under a unit impulse,
+    // rather than at exact zero, so "silence" is 100 dB down here.
+    for (int kind = 0; kind <= 2; ++kind)
+    {
+        lv::ReverbFx fx (kind);
+        settle (fx, { 1.0f, 0.0f, 1.0f }, 2);
+        const auto s = impulseResponse (fx, 2, 12.0);
+
+        // Quarter-second windows lose energy steadily until the tail reaches that floor.
+        const size_t second = (size_t) rate, quarter = second / 4;
+        for (size_t from = quarter; from + quarter <= s.left.size(); from += quarter)
+        {
+            if (peakAbs (std::vector<float> (s.left.begin() + (long) (from - quarter), s.left.begin() + (long) from)) < 1.0e-5f)
+                break;
+            EXPECT_LT (energy (s.left, from, from + quarter), energy (s.left, from - quarter, from))
+                << "kind " << kind << " at " << (double) from / rate << " s";
+        }
+        EXPECT_LT (peakAbs (s.left, s.left.size() - 2 * second), 1.0e-5f) << "kind " << kind;
+        EXPECT_LT (peakAbs (s.right, s.right.size() - 2 * second), 1.0e-5f) << "kind " << kind;
+
+        // A ringing tail is gone after reset: silence in gives exact silence out.
+        StereoSignal noise ((int) (0.2 * rate));
+        juce::Random random (kind);
+        fillWhiteNoise (noise, random);
+        processInBlocks (fx, noise, 2, block);
+        fx.reset();
+        StereoSignal quiet ((int) (0.5 * rate));
+        processInBlocks (fx, quiet, 2, block);
+        EXPECT_EQ (peakAbs (quiet.left), 0.0f) << "kind " << kind;
+        EXPECT_EQ (peakAbs (quiet.right), 0.0f) << "kind " << kind;
+    }
+}
+
+TEST (ReverbFx, LargerKindsRingLonger)
+{
+    // Same settings, measured: the hall's tail outlasts the plate's, the plate's the room's.
+    double late[3] {};
+    for (int kind = 0; kind <= 2; ++kind)
+    {
+        lv::ReverbFx fx (kind);
+        settle (fx, { 0.5f, 0.5f, 0.5f }, 2);
+        const auto s = impulseResponse (fx, 2, 2.0);
+        late[kind] = energy (s.left, (size_t) rate, s.left.size()) / energy (s.left, 0, (size_t) rate);
+    }
+    EXPECT_LT (late[0], late[1]);
+    EXPECT_LT (late[1], late[2]);
+}
+
+TEST (ReverbFx, OneChannelRunsTheMonoReverbOnChannelZeroOnly)
+{
+    const lv::FxParams fullWidth { 0.5f, 0.5f, 1.0f };
+
+    lv::ReverbFx stereo (0);
+    settle (stereo, fullWidth, 2);
+    const auto dual = impulseResponse (stereo, 2, 0.5);
+
+    lv::ReverbFx mono (0);
+    settle (mono, fullWidth, 1);
+    StereoSignal s ((int) (0.5 * rate));
+    s.left[0] = 1.0f;
+    std::fill (s.right.begin(), s.right.end(), 7.0f);
+    processInBlocks (mono, s, 1, block);
+
+    // The channel 1 pointer is not touched.
+    for (auto x : s.right)
+        ASSERT_EQ (x, 7.0f);
+
+    // The mono reverb feeds its input once where the stereo one feeds the sum of both
+    // channels, so at full width a dual-mono impulse gives twice the mono response on the left.
+    float worst = 0.0f;
+    for (size_t i = 0; i < s.left.size(); ++i)
+        worst = std::max (worst, std::abs (s.left[i] - 0.5f * dual.left[i]));
+    EXPECT_LT (worst, 1.0e-6f);
+    EXPECT_GT (peakAbs (s.left), 0.01f);
+
+    // Channel 1's lines were left silent: at full width the right output of the stereo
+    // reverb comes from them alone.
+    StereoSignal after ((int) (0.2 * rate));
+    processInBlocks (mono, after, 2, block);
+    EXPECT_GT (peakAbs (after.left), 1.0e-4f);
+    EXPECT_EQ (peakAbs (after.right), 0.0f);
+}
+
+} // namespace
