@@ -16,27 +16,34 @@ fi
 command -v Xvfb >/dev/null || { echo "$0: Xvfb not found (install xvfb)" >&2; exit 2; }
 command -v xprop >/dev/null || { echo "$0: xprop not found (install x11-utils)" >&2; exit 2; }
 
-# Xvfb picks a free display number itself and reports it, so parallel runs never collide.
+# Displays from :90 up, so that a program started elsewhere without DISPLAY (JUCE then tries :0)
+# never lands on this short-lived server; a number taken meanwhile just moves on to the next.
 number_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x800x24 -noreset -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-
+xvfb_pid=
 stop_xvfb() {
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
   rm -f "$number_file"
 }
 trap stop_xvfb EXIT
 
-for _ in $(seq 1 200); do
+for n in $(seq 90 189); do
+  [ -e "/tmp/.X$n-lock" ] && continue
+  : >"$number_file"
+  Xvfb ":$n" -displayfd 3 -screen 0 1280x800x24 -noreset -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 200); do
+    [ -s "$number_file" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.05
+  done
   [ -s "$number_file" ] && break
-  if ! kill -0 "$xvfb_pid" 2>/dev/null; then
-    echo "$0: Xvfb failed to start" >&2
-    exit 2
-  fi
-  sleep 0.05
+  stop_xvfb
+  xvfb_pid=
 done
-[ -s "$number_file" ] || { echo "$0: Xvfb did not report a display" >&2; exit 2; }
+[ -s "$number_file" ] || { echo "$0: Xvfb did not start on any display from :90 to :189" >&2; exit 2; }
 display=":$(head -n 1 "$number_file")"
 
 for atom in WM_PROTOCOLS WM_DELETE_WINDOW WM_TAKE_FOCUS WM_STATE WM_CHANGE_STATE \
