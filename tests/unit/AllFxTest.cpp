@@ -1,11 +1,74 @@
 // Properties every registered effect unit must keep, whatever its type.
 
 #include "FxTestSupport.h"
+#include "effects/ChorusFx.h"
+#include "effects/CompFx.h"
+#include "effects/CrushFx.h"
+#include "effects/DelayFx.h"
+#include "effects/DistFx.h"
+#include "effects/EightBitFx.h"
+#include "effects/EqFx.h"
+#include "effects/GlitchFx.h"
+#include "effects/LoFiFx.h"
+#include "effects/PhaserFx.h"
+#include "effects/PitchFx.h"
+#include "effects/ReverbFx.h"
+#include "effects/ReverseFx.h"
+#include "effects/RingModFx.h"
+#include "effects/TremoloFx.h"
+#include "processor/Slot.h"
+#include <set>
 #include <gtest/gtest.h>
 
 namespace
 {
 using namespace lvtest;
+
+template <typename T>
+bool isA (lv::Fx* fx) { return dynamic_cast<T*> (fx) != nullptr; }
+
+TEST (AllFx, TypeTableNamesTheClassAndFlagOfEveryId)
+{
+    const struct { int id; bool (*check) (lv::Fx*); } table[] = {
+        { 1, isA<lv::EqFx> },
+        { 2, isA<lv::CompFx> },
+        { 3, isA<lv::TremoloFx> },
+        { 4, [] (lv::Fx* f) { auto* d = dynamic_cast<lv::DelayFx*> (f); return d != nullptr && ! d->isTape; } },
+        { 5, [] (lv::Fx* f) { auto* r = dynamic_cast<lv::ReverbFx*> (f); return r != nullptr && r->kind == 0; } },
+        { 6, [] (lv::Fx* f) { auto* c = dynamic_cast<lv::ChorusFx*> (f); return c != nullptr && ! c->isFlanger; } },
+        { 7, isA<lv::PhaserFx> },
+        { 8, [] (lv::Fx* f) { auto* c = dynamic_cast<lv::ChorusFx*> (f); return c != nullptr && c->isFlanger; } },
+        { 9, [] (lv::Fx* f) { auto* d = dynamic_cast<lv::DelayFx*> (f); return d != nullptr && d->isTape; } },
+        { 10, [] (lv::Fx* f) { auto* r = dynamic_cast<lv::ReverbFx*> (f); return r != nullptr && r->kind == 1; } },
+        { 11, isA<lv::DistFx> },
+        { 12, isA<lv::CrushFx> },
+        { 13, isA<lv::RingModFx> },
+        { 14, [] (lv::Fx* f) { auto* r = dynamic_cast<lv::ReverbFx*> (f); return r != nullptr && r->kind == 2; } },
+        { 15, isA<lv::ReverseFx> },
+        { 16, isA<lv::PitchFx> },
+        { 17, isA<lv::GlitchFx> },
+        { 18, isA<lv::LoFiFx> },
+        { 19, isA<lv::EightBitFx> },
+    };
+
+    for (const auto& row : table)
+        EXPECT_TRUE (row.check (lv::createFx (row.id).get())) << "type " << row.id;
+
+    EXPECT_EQ (lv::createFx (0), nullptr);
+    EXPECT_EQ (lv::createFx (20), nullptr);
+
+    // Every slot owns an instance of its own for every id, shared classes included.
+    Slot a, b;
+    std::set<lv::Fx*> seen;
+    for (int id = 1; id <= 19; ++id)
+    {
+        seen.insert (a.units[id].get());
+        seen.insert (b.units[id].get());
+    }
+    EXPECT_EQ (seen.size(), 38u);
+    EXPECT_EQ (seen.count (nullptr), 0u);
+    EXPECT_EQ (a.units[0], nullptr);
+}
 
 TEST (AllFx, FullScaleNoiseWithAnySettingsStaysFinite)
 {
