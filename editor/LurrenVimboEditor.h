@@ -61,5 +61,10 @@ protected:
     virtual double nowMs() const { return juce::Time::getMillisecondCounterHiRes(); }
 
 private:
+    void drawBackground (juce::Graphics& g, const Theme& theme);
+    void drawSpectrumRing (juce::Graphics& g, const Theme& theme, float mix, bool bypassed);
+    void drawCapsule (juce::Graphics& g, const Theme& theme, float mix, bool bypassed);
+    void drawPullKnob (juce::Graphics& g, const Theme& theme);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LurrenVimboEditor)
 };

@@ -60,3 +60,31 @@ inline juce::Image blankImage (int w, int h)
 }
 
 } // namespace lvtest
+
+namespace lvtest
+{
+
+// The editor's own surface (no child components) painted into a fresh image.
+inline juce::Image paintEditorSurface (LurrenVimboEditor& editor)
+{
+    auto image = blankImage (760, 500);
+    juce::Graphics g (image);
+    editor.paint (g);
+    return image;
+}
+
+// Writes the image as NAME.png into the folder named by LV_EDITOR_DUMP, when it is set, so a
+// failing probe can be looked at.
+inline void dumpIfAsked (const juce::Image& image, const juce::String& name)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("LV_EDITOR_DUMP", {});
+    if (folder.isEmpty())
+        return;
+
+    const auto file = juce::File (folder).getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat().writeImageToStream (image, stream);
+}
+
+} // namespace lvtest
