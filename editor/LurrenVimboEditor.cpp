@@ -20,6 +20,13 @@ float distance (juce::Point<float> a, juce::Point<float> b)
 LurrenVimboEditor::LurrenVimboEditor (LurrenVimboProcessor& p)
     : juce::AudioProcessorEditor (p), proc (p)
 {
+    // One card per slot for the editor's whole life; layoutCards shows the filled ones.
+    for (size_t i = 0; i < cards.size(); ++i)
+    {
+        cards[i] = std::make_unique<EffectCard> (proc, (int) i, *this);
+        addChildComponent (*cards[i]);
+    }
+
     lockButton.isOn = [this] { return proc.globalLock.load(); };
     lockButton.setTooltip ("Lock");
     lockButton.onClick = [this]
@@ -62,9 +69,6 @@ void LurrenVimboEditor::layoutCards()
 
     for (size_t i = 0; i < cards.size(); ++i)
     {
-        if (cards[i] == nullptr)
-            continue;
-
         const bool filled = proc.slots[i].type.load() != 0;
 
         if (filled)
@@ -97,6 +101,10 @@ void LurrenVimboEditor::timerCallback()
     }
 
     layoutCards();
+
+    for (auto& card : cards)
+        card->refresh();
+
     repaint();
 }
 
@@ -199,8 +207,4 @@ void LurrenVimboEditor::mouseMove (const juce::MouseEvent& e)
                           || distance (e.position, kDialCentre) <= kDialRadius;
 
     setMouseCursor (overControl ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
-}
-
-void LurrenVimboEditor::showPresetMenu()
-{
 }
