@@ -1,11 +1,12 @@
 #include "CompFx.h"
+#include "InPlaceBlock.h"
 
 namespace lv
 {
 
 void CompFx::prepare (double sampleRate, int maxBlockSize, int numChannels)
 {
-    compressor.prepare ({ sampleRate, (juce::uint32) maxBlockSize, (juce::uint32) numChannels });
+    compressor.prepare (makeSpec (sampleRate, maxBlockSize, numChannels));
 }
 
 void CompFx::reset()

@@ -25,20 +25,14 @@ void DelayFx::prepare (double newSampleRate, int maxBlockSize, int numChannels)
     // stereo call never finds a missing ring.
     const int size = std::max (8, 8 + (int) (2.0 * sampleRate));
     for (auto& line : lines)
-    {
         line.buffer.assign ((size_t) size, 0.0f);
-        line.writePos = 0;
-    }
     reset();
 }
 
 void DelayFx::reset()
 {
     for (auto& line : lines)
-    {
-        std::fill (line.buffer.begin(), line.buffer.end(), 0.0f);
-        line.writePos = 0;
-    }
+        clearRing (line);
     lpState[0] = lpState[1] = 0.0f;
     wowPhase = 0.0;
 }
@@ -66,9 +60,6 @@ void DelayFx::process (float** channels, int numChannels, int numSamples)
     // A new time is picked up once per call, so it jumps at a block boundary.
     const float delaySamples = (float) ((double) time * sampleRate);
     const double wowStep = wowRadiansPerSecond / sampleRate;
-
-    if (numSamples < 1)
-        return;
 
     const int nc = std::min (numChannels, 2);
     const bool swapFeedback = pingPong && nc == 2;

@@ -22,6 +22,13 @@ struct ChannelRing
     int writePos = 0;
 };
 
+// Empties a ring on reset without resizing it, so it is safe on the audio thread.
+inline void clearRing (ChannelRing& ring) noexcept
+{
+    std::fill (ring.buffer.begin(), ring.buffer.end(), 0.0f);
+    ring.writePos = 0;
+}
+
 // Reads a ring `delay` samples behind its write position, with linear interpolation. A delay
 // under one sample reads one sample back and a long one stops two short of the ring's size, so
 // every read stays inside the ring, also for extrapolated settings.

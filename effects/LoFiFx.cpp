@@ -1,4 +1,5 @@
 #include "LoFiFx.h"
+#include "OscPhase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +17,7 @@ void LoFiFx::prepare (double newSampleRate, int maxBlockSize, int numChannels)
     // 50 ms is far more than the deepest wow needs (about 3 ms plus two samples).
     const int size = std::max (8, (int) (0.05 * sampleRate));
     for (auto& line : lines)
-    {
         line.buffer.assign ((size_t) size, 0.0f);
-        line.writePos = 0;
-    }
 
     reset();
 }
@@ -27,10 +25,7 @@ void LoFiFx::prepare (double newSampleRate, int maxBlockSize, int numChannels)
 void LoFiFx::reset()
 {
     for (auto& line : lines)
-    {
-        std::fill (line.buffer.begin(), line.buffer.end(), 0.0f);
-        line.writePos = 0;
-    }
+        clearRing (line);
 
     for (int c = 0; c < 2; ++c)
     {
@@ -52,8 +47,8 @@ void LoFiFx::setParams (const FxParams& params)
     const float p0 = params.p0, p1 = params.p1, p2 = params.p2;
 
     // The high-pass rises with the low-pass so the band keeps its width.
-    lpCoef = 1.0f - std::exp ((std::pow (2.0f, p0) * 2500.0f) * -6.2831855f / s);
-    hpCoef = std::exp ((150.0f * p0 + 150.0f) * -6.2831855f / s);
+    lpCoef = 1.0f - std::exp ((std::pow (2.0f, p0) * 2500.0f) * -twoPiF / s);
+    hpCoef = std::exp ((150.0f * p0 + 150.0f) * -twoPiF / s);
     wowDepth = (float) ((double) (0.0022f * p1 + 0.0008f) * sampleRate);
     wowInc = (p1 + 0.5f) / s;
     noise = 0.006f * p2 + 0.002f;
@@ -66,10 +61,8 @@ void LoFiFx::process (float** channels, int numChannels, int numSamples)
 
     for (int n = 0; n < numSamples; ++n)
     {
-        const float lfo = std::sin (wowPhase * 6.2831855f);
-        wowPhase += wowInc;
-        if (wowPhase >= 1.0f)
-            wowPhase -= 1.0f;
+        const float lfo = std::sin (wowPhase * twoPiF);
+        advancePhase (wowPhase, wowInc);
 
         // Both crackle draws happen on every sample, so the generator's sequence does not
         // depend on whether a crackle starts.

@@ -1,7 +1,7 @@
 #pragma once
 
-// The phase oscillator that the tremolo and the ring modulator share: a phase in cycles that
-// steps by a fixed amount per sample and wraps once.
+// The phase oscillator that the tremolo, the ring modulator and the lo-fi unit's wow share: a
+// phase in cycles that steps by a fixed amount per sample and wraps once.
 
 namespace lv
 {

@@ -16,10 +16,7 @@ void PitchFx::prepare (double newSampleRate, int maxBlockSize, int numChannels)
     // 200 ms of line holds the 50 ms sweep plus the taps' fixed offset at any rate.
     const int size = std::max (8, (int) (0.2 * sampleRate));
     for (auto& line : lines)
-    {
         line.buffer.assign ((size_t) size, 0.0f);
-        line.writePos = 0;
-    }
 
     window = (float) (sampleRate * 0.05);
     reset();
@@ -28,10 +25,7 @@ void PitchFx::prepare (double newSampleRate, int maxBlockSize, int numChannels)
 void PitchFx::reset()
 {
     for (auto& line : lines)
-    {
-        std::fill (line.buffer.begin(), line.buffer.end(), 0.0f);
-        line.writePos = 0;
-    }
+        clearRing (line);
     phase = 0.0f;
 }
 

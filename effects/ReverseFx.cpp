@@ -55,7 +55,7 @@ void ReverseFx::process (float** channels, int numChannels, int numSamples)
     for (int i = 0; i < numSamples; ++i)
     {
         const float gain = edgeFadeGain (pos, segmentLength, fade);
-        const int readIndex = std::clamp (segmentLength - pos - 1, 0, capacity - 1);
+        const int readIndex = segmentLength - 1 - pos;
 
         for (int c = 0; c < numChannels; ++c)
         {
