@@ -11,14 +11,6 @@ using namespace lvtest;
 constexpr double rate = 48000.0;
 constexpr int block = 512;
 
-// Activated as a slot does it; the extra reset lets JUCE's 50 ms ramps of depth and feedback
-// land on the new settings at once, so a measurement sees the settings themselves.
-void activateSettled (lv::ChorusFx& fx, lv::FxParams p, int numChannels)
-{
-    activate (fx, rate, block, numChannels, p);
-    fx.reset();
-}
-
 struct Controls { float rateHz, depth, centreMs, feedback; };
 
 struct Case { bool flanger; lv::FxParams p; Controls expected; };
@@ -45,7 +37,7 @@ const Case cases[] = {
 // is then centre - 10 * depth * sin(2 pi rate t) in ms, never under 1 ms.
 double delayAt (const Controls& c, double t)
 {
-    const double ms = c.centreMs - 10.0 * c.depth * std::sin (6.283185307179586 * c.rateHz * t / rate);
+    const double ms = c.centreMs - 10.0 * c.depth * std::sin (twoPi * c.rateHz * t / rate);
     return std::max (1.0, ms) * rate / 1000.0;
 }
 
@@ -83,7 +75,7 @@ TEST (ChorusFx, ImpulseShowsHalfDryTheDelayAndTheFeedbackOfTheSettings)
     for (const auto& c : cases)
     {
         lv::ChorusFx fx (c.flanger);
-        activateSettled (fx, c.p, 2);
+        activateSettled (fx, rate, block, 2, c.p);
 
         StereoSignal s ((int) (0.1 * rate));
         s.left[0] = 1.0f;
@@ -118,7 +110,7 @@ TEST (ChorusFx, OutputIsHalfInputAndHalfJuceFullyWetChorusAtTheSettings)
     for (const auto& c : cases)
     {
         lv::ChorusFx fx (c.flanger);
-        activateSettled (fx, c.p, 2);
+        activateSettled (fx, rate, block, 2, c.p);
 
         juce::dsp::Chorus<float> wet;
         wet.prepare ({ rate, (juce::uint32) block, 2 });
@@ -131,23 +123,8 @@ TEST (ChorusFx, OutputIsHalfInputAndHalfJuceFullyWetChorusAtTheSettings)
 
         StereoSignal in ((int) (0.5 * rate));
         fillWhiteNoise (in, random, 0.5f);
-        StereoSignal out = in, processed = in;
-        processInBlocks (fx, out, 2, block);
-        for (int start = 0; start < processed.size(); start += block)
-        {
-            float* ch[2] = { processed.left.data() + start, processed.right.data() + start };
-            juce::dsp::AudioBlock<float> b (ch, 2, (size_t) std::min (block, processed.size() - start));
-            wet.process (juce::dsp::ProcessContextReplacing<float> (b));
-        }
-
-        float worst = 0.0f;
-        for (size_t i = 0; i < in.left.size(); ++i)
-        {
-            worst = std::max (worst, std::abs (out.left[i] - (0.5f * in.left[i] + 0.5f * processed.left[i])));
-            worst = std::max (worst, std::abs (out.right[i] - (0.5f * in.right[i] + 0.5f * processed.right[i])));
-        }
         // Within float rounding of the decimal settings (a rate one ulp off drifts the sweep a little).
-        EXPECT_LT (worst, 1.0e-3f) << describe (c);
+        EXPECT_LT (worstDifferenceFromHalfWet (fx, wet, in, block), 1.0e-3f) << describe (c);
     }
 }
 
@@ -158,19 +135,12 @@ TEST (ChorusFx, SilenceInGivesSilenceOut)
         lv::ChorusFx fx (flanger);
         activate (fx, rate, block, 2, { 1.0f, 1.0f, 1.0f });
 
-        StereoSignal quiet ((int) (0.5 * rate));
-        processInBlocks (fx, quiet, 2, block);
+        const auto quiet = processSilence (fx, 2, (int) (0.5 * rate), block);
         EXPECT_EQ (peakAbs (quiet.left), 0.0f);
         EXPECT_EQ (peakAbs (quiet.right), 0.0f);
 
         // Reset clears what was ringing in the delay line and its feedback.
-        StereoSignal noise ((int) (0.1 * rate));
-        juce::Random random (1);
-        fillWhiteNoise (noise, random);
-        processInBlocks (fx, noise, 2, block);
-        fx.reset();
-        StereoSignal after ((int) (0.2 * rate));
-        processInBlocks (fx, after, 2, block);
+        const auto after = silenceAfterReset (fx, 2, block, (int) (0.1 * rate), (int) (0.2 * rate), 1);
         EXPECT_EQ (peakAbs (after.left), 0.0f);
         EXPECT_EQ (peakAbs (after.right), 0.0f);
     }
@@ -186,17 +156,13 @@ TEST (ChorusFx, OneChannelIsProcessedAsAOneChannelBlock)
         activate (stereo, rate, block, 2, p);
         activate (mono, rate, block, 1, p);
 
-        StereoSignal a ((int) (0.3 * rate));
-        fillWhiteNoise (a, random);
-        StereoSignal b = a;
-        std::fill (b.right.begin(), b.right.end(), 7.0f);
-
-        processInBlocks (stereo, a, 2, block);
-        processInBlocks (mono, b, 1, block);
+        StereoSignal input ((int) (0.3 * rate));
+        fillWhiteNoise (input, random);
+        const auto run = runMonoAndStereo (mono, stereo, input, 7.0f, block);
 
         // Channel 0 sounds as the left of a stereo chorus; the channel 1 pointer is untouched.
-        EXPECT_EQ (a.left, b.left) << (flanger ? "flanger" : "chorus");
-        for (auto x : b.right)
+        EXPECT_EQ (run.stereo.left, run.mono.left) << (flanger ? "flanger" : "chorus");
+        for (auto x : run.mono.right)
             ASSERT_EQ (x, 7.0f);
     }
 }

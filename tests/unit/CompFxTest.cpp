@@ -126,8 +126,7 @@ TEST (CompFx, SilenceStaysSilent)
     lv::CompFx fx;
     activate (fx, rate, 512, 2, { 0.0f, 1.0f, 0.5f });
 
-    StereoSignal s (4096);
-    processInBlocks (fx, s, 2, 512);
+    const auto s = processSilence (fx, 2, 4096, 512);
     EXPECT_EQ (peakAbs (s.left), 0.0f);
     EXPECT_EQ (peakAbs (s.right), 0.0f);
 }

@@ -120,8 +120,7 @@ TEST (CrushFx, SilenceStaysSilent)
         {
             lv::CrushFx fx;
             activate (fx, 44100.0, 512, 2, { p0, p1, 0.5f });
-            StereoSignal s (600);
-            processInBlocks (fx, s, 2, 256);
+            const auto s = processSilence (fx, 2, 600, 256);
             EXPECT_EQ (peakAbs (s.left), 0.0f) << "p0 " << p0 << " p1 " << p1;
             EXPECT_EQ (peakAbs (s.right), 0.0f) << "p0 " << p0 << " p1 " << p1;
         }

@@ -10,8 +10,6 @@ namespace
 {
 using namespace lvtest;
 
-constexpr double twoPi = 6.283185307179586;
-
 float rms (const std::vector<float>& v, size_t from, size_t to)
 {
     double sum = 0.0;
@@ -181,10 +179,7 @@ TEST (DelayFx, ResetRestartsLikeAFreshUnitWhateverTheBlockSize)
 
         lv::DelayFx used (tape);
         activate (used, 44100.0, 512, 2, params);
-        StereoSignal history (60000);
-        fillWhiteNoise (history, random);
-        processInBlocks (used, history, 2, 512);
-        used.reset();
+        runNoiseThenReset (used, 2, 60000, 512, random);
 
         StereoSignal input (30000);
         fillWhiteNoise (input, random);
@@ -272,17 +267,13 @@ TEST (DelayFx, MonoTouchesOnlyChannelZeroState)
         fx.lpState[1] = 0.5f;
         const auto ring1 = fx.lines[1].buffer;
 
-        juce::Random random (3);
-        StereoSignal s (10000);
-        fillWhiteNoise (s, random);
-        const auto right = s.right;
-        processInBlocks (fx, s, 1, 512);
+        const auto run = runMonoOnNoise (fx, 10000, 512, 3);
 
         EXPECT_EQ (fx.lines[0].writePos, 10000);
         EXPECT_EQ (fx.lines[1].buffer, ring1);
         EXPECT_EQ (fx.lines[1].writePos, 77);
         EXPECT_EQ (fx.lpState[1], 0.5f);
-        EXPECT_EQ (s.right, right);
+        EXPECT_EQ (run.out.right, run.in.right);
         if (tape)
         {
             EXPECT_NE (fx.lpState[0], 0.0f);

@@ -166,8 +166,7 @@ TEST (DistFx, SilenceStaysSilentInEveryMode)
         {
             lv::DistFx fx;
             activate (fx, 44100.0, 512, 2, { p0, p1, 0.5f });
-            StereoSignal s (1024);
-            processInBlocks (fx, s, 2, 512);
+            const auto s = processSilence (fx, 2, 1024, 512);
             EXPECT_EQ (peakAbs (s.left), 0.0f) << "p0 " << p0 << " p1 " << p1;
             EXPECT_EQ (peakAbs (s.right), 0.0f) << "p0 " << p0 << " p1 " << p1;
         }
@@ -179,15 +178,11 @@ TEST (DistFx, MonoUsesOnlyChannelZeroState)
     activate (fx, 44100.0, 512, 1, { 0.5f, asymP1, 0.5f });
     fx.lpState[1] = 0.125f;
 
-    juce::Random noise (3);
-    StereoSignal s (1000);
-    fillWhiteNoise (s, noise);
-    const auto right = s.right;
-    processInBlocks (fx, s, 1, 256);
+    const auto run = runMonoOnNoise (fx, 1000, 256, 3);
 
     EXPECT_NE (fx.lpState[0], 0.0f);
     EXPECT_EQ (fx.lpState[1], 0.125f);
-    EXPECT_EQ (s.right, right);
+    EXPECT_EQ (run.out.right, run.in.right);
 }
 
 } // namespace

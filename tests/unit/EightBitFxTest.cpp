@@ -161,8 +161,7 @@ TEST (EightBitFx, SilenceStaysSilent)
             {
                 lv::EightBitFx fx;
                 activate (fx, 44100.0, 512, 2, { p0, p1, p2 });
-                StereoSignal s (600);
-                processInBlocks (fx, s, 2, 256);
+                const auto s = processSilence (fx, 2, 600, 256);
                 EXPECT_EQ (peakAbs (s.left), 0.0f) << "p0 " << p0 << " p1 " << p1 << " p2 " << p2;
                 EXPECT_EQ (peakAbs (s.right), 0.0f) << "p0 " << p0 << " p1 " << p1 << " p2 " << p2;
             }
@@ -175,16 +174,12 @@ TEST (EightBitFx, MonoUsesOnlyChannelZeroState)
     fx.held[1] = 0.25f;
     fx.lpState[1] = -0.125f;
 
-    juce::Random noise (5);
-    StereoSignal s (1000);
-    fillWhiteNoise (s, noise);
-    const auto right = s.right;
-    processInBlocks (fx, s, 1, 128);
+    const auto run = runMonoOnNoise (fx, 1000, 128, 5);
 
     EXPECT_NE (fx.lpState[0], 0.0f);
     EXPECT_EQ (fx.held[1], 0.25f);
     EXPECT_EQ (fx.lpState[1], -0.125f);
-    EXPECT_EQ (s.right, right);
+    EXPECT_EQ (run.out.right, run.in.right);
 }
 
 } // namespace

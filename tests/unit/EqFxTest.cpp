@@ -11,7 +11,6 @@ namespace
 using namespace lvtest;
 
 constexpr double rate = 48000.0;
-constexpr double twoPi = 6.283185307179586;
 
 // Steady-state gain of the band at a frequency, measured on channel 0 by running a sine through
 // the unit and projecting the settled output onto the sine and cosine. DC and Nyquist use a
@@ -134,8 +133,7 @@ TEST (EqFx, SilenceStaysSilent)
     lv::EqFx fx;
     activate (fx, rate, 512, 2, { 0.5f, 0.5f, 1.0f });
 
-    StereoSignal s (4096);
-    processInBlocks (fx, s, 2, 512);
+    const auto s = processSilence (fx, 2, 4096, 512);
     EXPECT_EQ (peakAbs (s.left), 0.0f);
     EXPECT_EQ (peakAbs (s.right), 0.0f);
 }

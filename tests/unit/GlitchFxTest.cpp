@@ -10,41 +10,10 @@ namespace
 {
 using namespace lvtest;
 
-void runAtTempo (lv::Fx& fx, StereoSignal& s, int numChannels, int blockSize, double bpm, int from = 0, int to = -1)
-{
-    if (to < 0)
-        to = s.size();
-    for (int start = from; start < to; start += blockSize)
-    {
-        const int n = std::min (blockSize, to - start);
-        float* ch[2] = { s.left.data() + start, s.right.data() + start };
-        fx.setBpm (bpm);
-        fx.process (ch, numChannels, n);
-    }
-}
-
-// A unit whose first slice already follows `bpm` and the settings.
-void setUp (lv::GlitchFx& fx, double sampleRate, double bpm, lv::FxParams p)
-{
-    fx.setBpm (bpm);
-    fx.setParams (p);
-    fx.prepare (sampleRate, 512, 2);
-    fx.reset();
-}
-
 // p0 far above 1 makes the chance exceed every draw, so every recorded slice repeats.
 constexpr float alwaysRepeat = 10.0f;
 // p0 far below 0 makes the chance negative: nothing ever repeats.
 constexpr float neverRepeat = -10.0f;
-
-float fadeGain (int p, int length, int fade)
-{
-    if (p < fade)
-        return (float) p / (float) fade;
-    if (p > length - fade)
-        return (float) (length - p) / (float) fade;
-    return 1.0f;
-}
 
 TEST (GlitchFx, RecordingPassesTheInputBitForBit)
 {
@@ -53,7 +22,7 @@ TEST (GlitchFx, RecordingPassesTheInputBitForBit)
     for (const auto& p : settings)
     {
         lv::GlitchFx fx;
-        setUp (fx, 44100.0, 120.0, p);
+        prepareAtTempo (fx, 44100.0, 120.0, p);
         juce::Random noise (5);
         StereoSignal in (44100);
         fillWhiteNoise (in, noise);
@@ -86,7 +55,7 @@ TEST (GlitchFx, SliceLengthFollowsDivisionAndTempo)
     {
         SCOPED_TRACE (testing::Message() << "rate " << c.sampleRate << " bpm " << c.bpm << " p1 " << c.p1);
         lv::GlitchFx fx;
-        setUp (fx, c.sampleRate, c.bpm, { alwaysRepeat, c.p1, 0.0f });
+        prepareAtTempo (fx, c.sampleRate, c.bpm, { alwaysRepeat, c.p1, 0.0f });
         EXPECT_EQ (fx.capacity, (int) c.sampleRate + 1);
         EXPECT_EQ (fx.sliceLength, c.expected);
 
@@ -114,7 +83,7 @@ TEST (GlitchFx, RepeatDecisionsFollowTheDrawRule)
     {
         SCOPED_TRACE (testing::Message() << "p0 " << c.p0 << " seed " << c.seed);
         lv::GlitchFx fx;
-        setUp (fx, 44100.0, 120.0, { c.p0, c.p1, 0.2f });
+        prepareAtTempo (fx, 44100.0, 120.0, { c.p0, c.p1, 0.2f });
         fx.random.setSeed (c.seed);
         juce::Random replay (c.seed);
 
@@ -147,7 +116,7 @@ TEST (GlitchFx, RepeatDecisionsFollowTheDrawRule)
             for (int k = 0; k < repeats && start + L <= out.size(); ++k, start += L)
                 for (int p = 0; p < L; ++p)
                 {
-                    const float g = fadeGain (p, L, fade);
+                    const float g = expectedEdgeFade (p, L, fade);
                     if (out.left[(size_t) (start + p)] != g * in.left[(size_t) (slice + p)]
                         || out.right[(size_t) (start + p)] != g * in.right[(size_t) (slice + p)])
                         ++mismatches;
@@ -174,7 +143,7 @@ TEST (GlitchFx, RepeatsPlayForwardsUpToSevenTenthsAndBackwardsAbove)
     {
         SCOPED_TRACE (testing::Message() << "p2 " << c.p2);
         lv::GlitchFx fx;
-        setUp (fx, 48000.0, 120.0, { alwaysRepeat, 1.0f, c.p2 });
+        prepareAtTempo (fx, 48000.0, 120.0, { alwaysRepeat, 1.0f, c.p2 });
         const int L = fx.sliceLength, fade = 96;
         ASSERT_EQ (L, 3000);
 
@@ -188,7 +157,7 @@ TEST (GlitchFx, RepeatsPlayForwardsUpToSevenTenthsAndBackwardsAbove)
         for (int p = 0; p < L; ++p)
         {
             const size_t src = (size_t) (c.backwards ? L - 1 - p : p);
-            const float g = fadeGain (p, L, fade);
+            const float g = expectedEdgeFade (p, L, fade);
             if (out.left[(size_t) (L + p)] != g * in.left[src] || out.right[(size_t) (L + p)] != g * in.right[src])
                 ++mismatches;
         }
@@ -202,7 +171,7 @@ TEST (GlitchFx, RepeatsPlayForwardsUpToSevenTenthsAndBackwardsAbove)
 TEST (GlitchFx, ResetEndsARepeat)
 {
     lv::GlitchFx fx;
-    setUp (fx, 44100.0, 120.0, { alwaysRepeat, 0.0f, 0.0f });
+    prepareAtTempo (fx, 44100.0, 120.0, { alwaysRepeat, 0.0f, 0.0f });
     StereoSignal s (5512 + 700, 0.5f);
     runAtTempo (fx, s, 2, 512, 120.0);
     ASSERT_GT (fx.repeatsLeft, 0);
@@ -225,7 +194,7 @@ TEST (GlitchFx, ResetEndsARepeat)
 TEST (GlitchFx, TempoChangeWaitsUntilRecordingResumes)
 {
     lv::GlitchFx fx;
-    setUp (fx, 44100.0, 120.0, { alwaysRepeat, 0.0f, 0.0f });
+    prepareAtTempo (fx, 44100.0, 120.0, { alwaysRepeat, 0.0f, 0.0f });
     fx.random.setSeed (1);
     StereoSignal s (1);
 
@@ -257,23 +226,19 @@ TEST (GlitchFx, TempoChangeWaitsUntilRecordingResumes)
 TEST (GlitchFx, MonoTouchesOnlyChannelZeroState)
 {
     lv::GlitchFx mono, stereo;
-    setUp (mono, 44100.0, 120.0, { alwaysRepeat, 1.0f, 1.0f });
-    setUp (stereo, 44100.0, 120.0, { alwaysRepeat, 1.0f, 1.0f });
+    prepareAtTempo (mono, 44100.0, 120.0, { alwaysRepeat, 1.0f, 1.0f });
+    prepareAtTempo (stereo, 44100.0, 120.0, { alwaysRepeat, 1.0f, 1.0f });
     mono.random.setSeed (77);
     stereo.random.setSeed (77);
     std::fill (mono.buffers[1].begin(), mono.buffers[1].end(), 0.125f);
 
     juce::Random noise (4);
-    StereoSignal a (20 * 2756);
-    fillWhiteNoise (a, noise);
-    StereoSignal b = a;
-    const auto untouchedRight = a.right;
+    StereoSignal input (20 * 2756);
+    fillWhiteNoise (input, noise);
+    const auto run = runMonoAndStereoAtTempo (mono, stereo, input, 512, 120.0);
 
-    runAtTempo (mono, a, 1, 512, 120.0);
-    runAtTempo (stereo, b, 2, 512, 120.0);
-
-    EXPECT_EQ (a.left, b.left);
-    EXPECT_EQ (a.right, untouchedRight);
+    EXPECT_EQ (run.mono.left, run.stereo.left);
+    EXPECT_EQ (run.mono.right, input.right);
     EXPECT_EQ (std::count (mono.buffers[1].begin(), mono.buffers[1].end(), 0.125f), mono.capacity);
 }
 

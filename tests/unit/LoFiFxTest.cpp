@@ -193,10 +193,7 @@ TEST (LoFiFx, ResetSoundsLikeAFreshUnit)
     }
 
     juce::Random random (8);
-    StereoSignal first (1001); // odd, so the hold is mid-pair when the reset comes
-    fillWhiteNoise (first, random, 0.5f);
-    processInBlocks (used, first, 2, 512);
-    used.reset();
+    runNoiseThenReset (used, 2, 1001, 512, random, 0.5f); // odd, so the hold is mid-pair when the reset comes
 
     StereoSignal a (4000);
     fillWhiteNoise (a, random, 0.5f);
@@ -288,13 +285,9 @@ TEST (LoFiFx, MonoTouchesOnlyChannelZero)
     fx.held[1] = 0.5f;
     fx.crackle[1] = 0.6f;
 
-    juce::Random random (5);
-    StereoSignal s (4000);
-    fillWhiteNoise (s, random);
-    const auto rightBefore = s.right;
-    processInBlocks (fx, s, 1, 512);
+    const auto run = runMonoOnNoise (fx, 4000, 512, 5);
 
-    EXPECT_EQ (s.right, rightBefore);
+    EXPECT_EQ (run.out.right, run.in.right);
     EXPECT_EQ (fx.lines[1].writePos, 9);
     EXPECT_TRUE (std::all_of (fx.lines[1].buffer.begin(), fx.lines[1].buffer.end(),
                               [] (float v) { return v == 0.25f; }));

@@ -10,22 +10,13 @@ using namespace lvtest;
 
 constexpr double rate = 48000.0;
 constexpr int block = 512;
-constexpr double twoPi = 6.283185307179586;
-
-// Activated as a slot does it; the extra reset lets JUCE's 50 ms ramps of depth and feedback
-// land on the new settings at once, so a measurement sees the settings themselves.
-void activateSettled (lv::PhaserFx& fx, lv::FxParams p, int numChannels)
-{
-    activate (fx, rate, block, numChannels, p);
-    fx.reset();
-}
 
 // Level of a sine at `hz` through a freshly reset unit, over 3 to 12 ms: the sweep has barely
 // left the centre frequency by then at the slowest rate.
 double sineLevel (lv::FxParams p, double hz)
 {
     lv::PhaserFx fx;
-    activateSettled (fx, p, 1);
+    activateSettled (fx, rate, block, 1, p);
     StereoSignal s ((int) (0.012 * rate));
     for (int i = 0; i < s.size(); ++i)
         s.left[(size_t) i] = (float) std::sin (twoPi * hz * i / rate);
@@ -74,7 +65,7 @@ TEST (PhaserFx, DcGainShowsTheFeedbackOfP1)
     for (const auto c : { Case { 0.0f, 0.2f }, Case { 0.5f, 0.45f }, Case { 1.0f, 0.7f }, Case { -0.2f, 0.1f } })
     {
         lv::PhaserFx fx;
-        activateSettled (fx, { 0.0f, c.p1, 0.5f }, 2);
+        activateSettled (fx, rate, block, 2, { 0.0f, c.p1, 0.5f });
         StereoSignal s ((int) (0.5 * rate), 1.0f);
         processInBlocks (fx, s, 2, block);
 
@@ -104,7 +95,7 @@ TEST (PhaserFx, OutputIsHalfInputAndHalfJuceFullyWetPhaserAtTheSettings)
     for (const auto& c : cases)
     {
         lv::PhaserFx fx;
-        activateSettled (fx, c.p, 2);
+        activateSettled (fx, rate, block, 2, c.p);
 
         juce::dsp::Phaser<float> wet;
         wet.prepare ({ rate, (juce::uint32) block, 2 });
@@ -117,23 +108,8 @@ TEST (PhaserFx, OutputIsHalfInputAndHalfJuceFullyWetPhaserAtTheSettings)
 
         StereoSignal in ((int) (0.5 * rate));
         fillWhiteNoise (in, random, 0.5f);
-        StereoSignal out = in, processed = in;
-        processInBlocks (fx, out, 2, block);
-        for (int start = 0; start < processed.size(); start += block)
-        {
-            float* ch[2] = { processed.left.data() + start, processed.right.data() + start };
-            juce::dsp::AudioBlock<float> b (ch, 2, (size_t) std::min (block, processed.size() - start));
-            wet.process (juce::dsp::ProcessContextReplacing<float> (b));
-        }
-
-        float worst = 0.0f;
-        for (size_t i = 0; i < in.left.size(); ++i)
-        {
-            worst = std::max (worst, std::abs (out.left[i] - (0.5f * in.left[i] + 0.5f * processed.left[i])));
-            worst = std::max (worst, std::abs (out.right[i] - (0.5f * in.right[i] + 0.5f * processed.right[i])));
-        }
         // Within float rounding of the decimal settings.
-        EXPECT_LT (worst, 1.0e-3f) << "p " << c.p.p0 << "," << c.p.p1 << "," << c.p.p2;
+        EXPECT_LT (worstDifferenceFromHalfWet (fx, wet, in, block), 1.0e-3f) << "p " << c.p.p0 << "," << c.p.p1 << "," << c.p.p2;
     }
 }
 
@@ -142,19 +118,12 @@ TEST (PhaserFx, SilenceInGivesSilenceOut)
     lv::PhaserFx fx;
     activate (fx, rate, block, 2, { 1.0f, 1.0f, 1.0f });
 
-    StereoSignal quiet ((int) (0.5 * rate));
-    processInBlocks (fx, quiet, 2, block);
+    const auto quiet = processSilence (fx, 2, (int) (0.5 * rate), block);
     EXPECT_EQ (peakAbs (quiet.left), 0.0f);
     EXPECT_EQ (peakAbs (quiet.right), 0.0f);
 
     // Reset clears the filter states and the fed-back output.
-    StereoSignal noise ((int) (0.1 * rate));
-    juce::Random random (2);
-    fillWhiteNoise (noise, random);
-    processInBlocks (fx, noise, 2, block);
-    fx.reset();
-    StereoSignal after ((int) (0.2 * rate));
-    processInBlocks (fx, after, 2, block);
+    const auto after = silenceAfterReset (fx, 2, block, (int) (0.1 * rate), (int) (0.2 * rate), 2);
     EXPECT_EQ (peakAbs (after.left), 0.0f);
     EXPECT_EQ (peakAbs (after.right), 0.0f);
 }
@@ -167,17 +136,13 @@ TEST (PhaserFx, OneChannelIsProcessedAsAOneChannelBlock)
     activate (mono, rate, block, 1, p);
 
     juce::Random random (4);
-    StereoSignal a ((int) (0.3 * rate));
-    fillWhiteNoise (a, random);
-    StereoSignal b = a;
-    std::fill (b.right.begin(), b.right.end(), 7.0f);
-
-    processInBlocks (stereo, a, 2, block);
-    processInBlocks (mono, b, 1, block);
+    StereoSignal input ((int) (0.3 * rate));
+    fillWhiteNoise (input, random);
+    const auto run = runMonoAndStereo (mono, stereo, input, 7.0f, block);
 
     // Channel 0 sounds as the left of a stereo phaser; the channel 1 pointer is untouched.
-    EXPECT_EQ (a.left, b.left);
-    for (auto x : b.right)
+    EXPECT_EQ (run.stereo.left, run.mono.left);
+    for (auto x : run.mono.right)
         ASSERT_EQ (x, 7.0f);
 }
 

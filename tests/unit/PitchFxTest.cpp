@@ -134,14 +134,7 @@ TEST (PitchFx, SilenceAfterResetGivesSilence)
 {
     lv::PitchFx fx;
     activate (fx, 44100.0, 512, 2, { 0.9f, 0.5f, 0.5f });
-    juce::Random random (3);
-    StereoSignal noise (3000);
-    fillWhiteNoise (noise, random);
-    processInBlocks (fx, noise, 2, 512);
-    fx.reset();
-
-    StereoSignal s (12000);
-    processInBlocks (fx, s, 2, 512);
+    const auto s = silenceAfterReset (fx, 2, 512, 3000, 12000, 3);
     EXPECT_EQ (peakAbs (s.left), 0.0f);
     EXPECT_EQ (peakAbs (s.right), 0.0f);
 }
@@ -153,10 +146,7 @@ TEST (PitchFx, ResetSoundsLikeAFreshUnit)
     activate (fresh, 44100.0, 512, 2, { 0.1f, 0.5f, 0.5f });
 
     juce::Random random (21);
-    StereoSignal first (3333);
-    fillWhiteNoise (first, random);
-    processInBlocks (used, first, 2, 512);
-    used.reset();
+    runNoiseThenReset (used, 2, 3333, 512, random);
 
     StereoSignal a (6000);
     fillWhiteNoise (a, random);

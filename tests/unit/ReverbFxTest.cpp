@@ -11,21 +11,20 @@ using namespace lvtest;
 constexpr double rate = 48000.0;
 constexpr int block = 512;
 
-// A reverb activated as a slot does it, then run on silence until JUCE's 10 ms parameter
-// ramps have settled, then cleared.
-void settle (lv::ReverbFx& fx, lv::FxParams p, int numChannels)
-{
-    activate (fx, rate, block, numChannels, p);
-    StereoSignal quiet ((int) (0.05 * rate));
-    processInBlocks (fx, quiet, numChannels, block);
-    fx.reset();
-}
+// JUCE's 10 ms parameter ramps have settled after this much silence.
+constexpr double settleSeconds = 0.05;
 
-StereoSignal impulseResponse (lv::ReverbFx& fx, int numChannels, double seconds)
+StereoSignal impulse (double seconds)
 {
     StereoSignal s ((int) (seconds * rate));
     s.left[0] = 1.0f;
     s.right[0] = 1.0f;
+    return s;
+}
+
+StereoSignal impulseResponse (lv::ReverbFx& fx, int numChannels, double seconds)
+{
+    StereoSignal s = impulse (seconds);
     processInBlocks (fx, s, numChannels, block);
     return s;
 }
@@ -82,7 +81,7 @@ TEST (ReverbFx, ImpulseGivesNoDirectSoundOnlyReverberation)
         for (int numChannels = 1; numChannels <= 2; ++numChannels)
         {
             lv::ReverbFx fx (kind);
-            settle (fx, { 0.5f, 0.5f, 0.5f }, numChannels);
+            activateSettled (fx, rate, block, numChannels, { 0.5f, 0.5f, 0.5f }, settleSeconds);
             const auto s = impulseResponse (fx, numChannels, 0.5);
 
             // The shortest comb is about 25 ms long: nothing at all may come out before it.
@@ -102,7 +101,7 @@ TEST (ReverbFx, TailDecaysToSilenceAndResetClearsIt)
     for (int kind = 0; kind <= 2; ++kind)
     {
         lv::ReverbFx fx (kind);
-        settle (fx, { 1.0f, 0.0f, 1.0f }, 2);
+        activateSettled (fx, rate, block, 2, { 1.0f, 0.0f, 1.0f }, settleSeconds);
         const auto s = impulseResponse (fx, 2, 12.0);
 
         // Quarter-second windows lose energy steadily until the tail reaches that floor.
@@ -118,13 +117,7 @@ TEST (ReverbFx, TailDecaysToSilenceAndResetClearsIt)
         EXPECT_LT (peakAbs (s.right, s.right.size() - 2 * second), 1.0e-5f) << "kind " << kind;
 
         // A ringing tail is gone after reset: silence in gives exact silence out.
-        StereoSignal noise ((int) (0.2 * rate));
-        juce::Random random (kind);
-        fillWhiteNoise (noise, random);
-        processInBlocks (fx, noise, 2, block);
-        fx.reset();
-        StereoSignal quiet ((int) (0.5 * rate));
-        processInBlocks (fx, quiet, 2, block);
+        const auto quiet = silenceAfterReset (fx, 2, block, (int) (0.2 * rate), (int) (0.5 * rate), kind);
         EXPECT_EQ (peakAbs (quiet.left), 0.0f) << "kind " << kind;
         EXPECT_EQ (peakAbs (quiet.right), 0.0f) << "kind " << kind;
     }
@@ -137,7 +130,7 @@ TEST (ReverbFx, LargerKindsRingLonger)
     for (int kind = 0; kind <= 2; ++kind)
     {
         lv::ReverbFx fx (kind);
-        settle (fx, { 0.5f, 0.5f, 0.5f }, 2);
+        activateSettled (fx, rate, block, 2, { 0.5f, 0.5f, 0.5f }, settleSeconds);
         const auto s = impulseResponse (fx, 2, 2.0);
         late[kind] = energy (s.left, (size_t) rate, s.left.size()) / energy (s.left, 0, (size_t) rate);
     }
@@ -149,33 +142,26 @@ TEST (ReverbFx, OneChannelRunsTheMonoReverbOnChannelZeroOnly)
 {
     const lv::FxParams fullWidth { 0.5f, 0.5f, 1.0f };
 
-    lv::ReverbFx stereo (0);
-    settle (stereo, fullWidth, 2);
-    const auto dual = impulseResponse (stereo, 2, 0.5);
-
-    lv::ReverbFx mono (0);
-    settle (mono, fullWidth, 1);
-    StereoSignal s ((int) (0.5 * rate));
-    s.left[0] = 1.0f;
-    std::fill (s.right.begin(), s.right.end(), 7.0f);
-    processInBlocks (mono, s, 1, block);
+    lv::ReverbFx stereo (0), mono (0);
+    activateSettled (stereo, rate, block, 2, fullWidth, settleSeconds);
+    activateSettled (mono, rate, block, 1, fullWidth, settleSeconds);
+    const auto run = runMonoAndStereo (mono, stereo, impulse (0.5), 7.0f, block);
 
     // The channel 1 pointer is not touched.
-    for (auto x : s.right)
+    for (auto x : run.mono.right)
         ASSERT_EQ (x, 7.0f);
 
     // The mono reverb feeds its input once where the stereo one feeds the sum of both
     // channels, so at full width a dual-mono impulse gives twice the mono response on the left.
     float worst = 0.0f;
-    for (size_t i = 0; i < s.left.size(); ++i)
-        worst = std::max (worst, std::abs (s.left[i] - 0.5f * dual.left[i]));
+    for (size_t i = 0; i < run.mono.left.size(); ++i)
+        worst = std::max (worst, std::abs (run.mono.left[i] - 0.5f * run.stereo.left[i]));
     EXPECT_LT (worst, 1.0e-6f);
-    EXPECT_GT (peakAbs (s.left), 0.01f);
+    EXPECT_GT (peakAbs (run.mono.left), 0.01f);
 
     // Channel 1's lines were left silent: at full width the right output of the stereo
     // reverb comes from them alone.
-    StereoSignal after ((int) (0.2 * rate));
-    processInBlocks (mono, after, 2, block);
+    const auto after = processSilence (mono, 2, (int) (0.2 * rate), block);
     EXPECT_GT (peakAbs (after.left), 1.0e-4f);
     EXPECT_EQ (peakAbs (after.right), 0.0f);
 }

@@ -10,27 +10,10 @@ namespace
 {
 using namespace lvtest;
 
-// Runs the signal through the unit the way a slot does: the tempo right before every block.
-void runAtTempo (lv::Fx& fx, StereoSignal& s, int numChannels, int blockSize, double bpm, int from = 0, int to = -1)
-{
-    if (to < 0)
-        to = s.size();
-    for (int start = from; start < to; start += blockSize)
-    {
-        const int n = std::min (blockSize, to - start);
-        float* ch[2] = { s.left.data() + start, s.right.data() + start };
-        fx.setBpm (bpm);
-        fx.process (ch, numChannels, n);
-    }
-}
-
 // A unit at the given rate whose first segment already follows `bpm` and `p0`.
 void setUp (lv::ReverseFx& fx, double sampleRate, double bpm, float p0)
 {
-    fx.setBpm (bpm);
-    fx.setParams ({ p0, 0.5f, 0.5f });
-    fx.prepare (sampleRate, 512, 2);
-    fx.reset();
+    prepareAtTempo (fx, sampleRate, bpm, { p0, 0.5f, 0.5f });
 }
 
 // With a constant input of 1 the first non-zero output is the second sample of the second
@@ -107,20 +90,12 @@ TEST (ReverseFx, PlaysThePreviousSegmentBackwardsWithFades)
         EXPECT_EQ (peakAbs (std::vector<float> (out.left.begin(), out.left.begin() + L)), 0.0f);
         EXPECT_EQ (peakAbs (std::vector<float> (out.right.begin(), out.right.begin() + L)), 0.0f);
 
-        const auto fadeGain = [&] (int p) {
-            if (p < c.fade)
-                return (float) p / (float) c.fade;
-            if (p > L - c.fade)
-                return (float) (L - p) / (float) c.fade;
-            return 1.0f;
-        };
-
         int mismatches = 0;
         for (int i = L; i < out.size(); ++i)
         {
             const int seg = i / L, p = i % L;
             const size_t src = (size_t) ((seg - 1) * L + (L - 1 - p));
-            const float g = fadeGain (p);
+            const float g = expectedEdgeFade (p, L, c.fade);
             if (out.left[(size_t) i] != g * in.left[src] || out.right[(size_t) i] != g * in.right[src])
                 ++mismatches;
         }
@@ -178,7 +153,7 @@ TEST (ReverseFx, TempoChangeTakesEffectAtTheNextBoundary)
         for (int p = 0; p < c.lengthB; ++p)
         {
             const int r = c.lengthB - 1 - p;   // index into segment A
-            const float g = p < 220 ? (float) p / 220.0f : (p > c.lengthB - 220 ? (float) (c.lengthB - p) / 220.0f : 1.0f);
+            const float g = expectedEdgeFade (p, c.lengthB, 220);
             const float expected = r < c.lengthA ? g * in.left[(size_t) r] : 0.0f;
             if (out.left[(size_t) (c.lengthA + p)] != expected)
                 ++mismatches;
@@ -227,16 +202,12 @@ TEST (ReverseFx, MonoTouchesOnlyChannelZeroState)
     const float* play1 = mono.playBuf[1].data();
 
     juce::Random noise (3);
-    StereoSignal a (3 * 11025 + 77);
-    fillWhiteNoise (a, noise);
-    StereoSignal b = a;
-    const auto untouchedRight = a.right;
+    StereoSignal input (3 * 11025 + 77);
+    fillWhiteNoise (input, noise);
+    const auto run = runMonoAndStereoAtTempo (mono, stereo, input, 512, 120.0);
 
-    runAtTempo (mono, a, 1, 512, 120.0);
-    runAtTempo (stereo, b, 2, 512, 120.0);
-
-    EXPECT_EQ (a.left, b.left);
-    EXPECT_EQ (a.right, untouchedRight);
+    EXPECT_EQ (run.mono.left, run.stereo.left);
+    EXPECT_EQ (run.mono.right, input.right);
     EXPECT_EQ (mono.recordBuf[1].data(), record1);
     EXPECT_EQ (mono.playBuf[1].data(), play1);
     EXPECT_EQ (std::count (mono.recordBuf[1].begin(), mono.recordBuf[1].end(), 0.25f), mono.capacity);

@@ -11,7 +11,6 @@ namespace
 using namespace lvtest;
 
 constexpr double rate = 48000.0;
-constexpr double twoPi = 6.283185307179586;
 
 TEST (TremoloFx, FirstSampleAfterResetIsHalfwayDown)
 {
@@ -100,8 +99,7 @@ TEST (TremoloFx, SilenceStaysSilent)
     lv::TremoloFx fx;
     activate (fx, rate, 512, 2, { 1.0f, 1.0f, 1.0f });
 
-    StereoSignal s (4096);
-    processInBlocks (fx, s, 2, 512);
+    const auto s = processSilence (fx, 2, 4096, 512);
     EXPECT_EQ (peakAbs (s.left), 0.0f);
     EXPECT_EQ (peakAbs (s.right), 0.0f);
 }
@@ -115,13 +113,10 @@ TEST (TremoloFx, MonoRunsChannelZeroOnTheSharedOscillator)
     activate (stereo, rate, 512, 2, { 0.4f, 0.6f, 1.0f });
 
     const float marker = 0.25f;
-    StereoSignal a (5000, 1.0f), b (5000, 1.0f);
-    std::fill (a.right.begin(), a.right.end(), marker);
-    processInBlocks (mono, a, 1, 512);
-    processInBlocks (stereo, b, 2, 512);
+    const auto run = runMonoAndStereo (mono, stereo, StereoSignal (5000, 1.0f), marker, 512);
 
-    EXPECT_EQ (a.left, b.left);
-    EXPECT_EQ (a.right, std::vector<float> (a.right.size(), marker));
+    EXPECT_EQ (run.mono.left, run.stereo.left);
+    EXPECT_EQ (run.mono.right, std::vector<float> (run.mono.right.size(), marker));
     EXPECT_EQ (mono.phase, stereo.phase);
 }
 
