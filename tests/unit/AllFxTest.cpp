@@ -70,6 +70,36 @@ TEST (AllFx, TypeTableNamesTheClassAndFlagOfEveryId)
     EXPECT_EQ (a.units[0], nullptr);
 }
 
+// The units that keep a ring per channel clear all of it on reset, not only the write position.
+template <typename Unit>
+void expectResetClearsRings (Unit& unit, const char* name)
+{
+    juce::Random noise (17);
+    activate (unit, 44100.0, 512, 2, { 0.9f, 0.9f, 0.9f });
+    StereoSignal s (5 * 44100); // longer than any of the rings
+    fillWhiteNoise (s, noise);
+    processInBlocks (unit, s, 2, 512);
+
+    unit.reset();
+    for (const auto& ring : unit.lines)
+    {
+        EXPECT_EQ (ring.writePos, 0) << name;
+        EXPECT_EQ (peakAbs (ring.buffer), 0.0f) << name;
+        EXPECT_FALSE (ring.buffer.empty()) << name;
+    }
+}
+
+TEST (AllFx, ResetClearsTheRings)
+{
+    lv::DelayFx delay (false), tape (true);
+    lv::PitchFx pitch;
+    lv::LoFiFx lofi;
+    expectResetClearsRings (delay, "delay");
+    expectResetClearsRings (tape, "tape delay");
+    expectResetClearsRings (pitch, "pitch shifter");
+    expectResetClearsRings (lofi, "lo-fi");
+}
+
 TEST (AllFx, FullScaleNoiseWithAnySettingsStaysFinite)
 {
     juce::Random settings (1234), noise (99);
