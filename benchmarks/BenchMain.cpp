@@ -18,7 +18,8 @@ double referenceReverbNanos()
             for (int i = 0; i < kBlock; ++i)
                 buffer.setSample (ch, i, random.nextFloat() - 0.5f);
 
-        // The median of several timed runs, after a warm-up.
+        // The median of several timed runs, with denormals flushed as in processBlock.
+        juce::ScopedNoDenormals noDenormals;
         std::vector<double> runs;
         for (int run = 0; run < 9; ++run)
         {

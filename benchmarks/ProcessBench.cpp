@@ -58,6 +58,7 @@ void BM_ReferenceReverb (benchmark::State& state)
     reverb.prepare ({ kSampleRate, (juce::uint32) kBlock, 2 });
     juce::AudioBuffer<float> buffer (2, kBlock);
     fillNoise (buffer);
+    juce::ScopedNoDenormals noDenormals;
     timedLoop (state, [&] {
         juce::dsp::AudioBlock<float> block (buffer);
         reverb.process (juce::dsp::ProcessContextReplacing<float> (block));
@@ -75,6 +76,8 @@ void runUnit (benchmark::State& state, int id)
     juce::AudioBuffer<float> buffer (2, kBlock), input (2, kBlock);
     fillNoise (input);
 
+    // The units run with denormals flushed, as processBlock runs them.
+    juce::ScopedNoDenormals noDenormals;
     timedLoop (state, [&] {
         buffer.makeCopyOf (input, true);
         fx->setBpm (120.0);
