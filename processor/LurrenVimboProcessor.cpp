@@ -314,6 +314,64 @@ juce::String LurrenVimboProcessor::bypassParamId (int index)
 //==============================================================================
 // Saved state
 
+namespace
+{
+// JUCE's XML reading recurses once per level of nesting, so a crafted state could exhaust the
+// stack; ours is three levels deep, and anything past this is refused.
+constexpr int kMaxStateDepth = 100;
+
+bool nestedDeeperThan (const juce::XmlElement& element, int levels)
+{
+    if (levels <= 0)
+        return true;
+
+    for (auto* child : element.getChildIterator())
+        if (nestedDeeperThan (*child, levels - 1))
+            return true;
+
+    return false;
+}
+
+// Whether JUCE's parser can be trusted with this text. It reads past the end of text that is
+// not valid UTF-8, loops forever on a processing instruction followed by text inside an
+// element, and recurses per nesting level. None of these occur in a state this plug-in writes,
+// which holds one declaration at its start and is three levels deep; such text is refused like
+// text that does not parse. Nesting is over-counted (every '<' that opens a name), which only
+// errs towards refusing.
+bool isSafeStateText (const char* text, int size)
+{
+    if (! juce::CharPointer_UTF8::isValidString (text, size))
+        return false;
+
+    int start = 0;
+    while (start < size && juce::CharacterFunctions::isWhitespace (text[start]))
+        ++start;
+
+    int depth = 0;
+    for (int i = start; i < size && text[i] != 0; ++i)
+    {
+        const char next = i + 1 < size ? text[i + 1] : 0;
+
+        if (text[i] == '<')
+        {
+            if (next == '?' && i != start)
+                return false;
+
+            if (next == '/')
+                --depth;
+            else if (next != '?' && next != '!' && ++depth > kMaxStateDepth)
+                return false;
+        }
+        else if (text[i] == '/' && next == '>')
+        {
+            --depth;
+        }
+    }
+
+    return true;
+}
+} // namespace
+
 std::unique_ptr<juce::XmlElement> LurrenVimboProcessor::createStateXml()
 {
     auto state = apvts.copyState();
@@ -339,6 +397,9 @@ std::unique_ptr<juce::XmlElement> LurrenVimboProcessor::createStateXml()
 
 void LurrenVimboProcessor::applyStateXml (const juce::XmlElement& xml)
 {
+    if (nestedDeeperThan (xml, kMaxStateDepth))
+        return;
+
     auto tree = juce::ValueTree::fromXml (xml);
 
     if (! tree.isValid() || tree.getType() != apvts.state.getType())
@@ -347,6 +408,13 @@ void LurrenVimboProcessor::applyStateXml (const juce::XmlElement& xml)
     auto slotsTree = tree.getChildWithName ("SLOTS");
     if (slotsTree.isValid())
         tree.removeChild (slotsTree, nullptr);
+
+    // JUCE would hand a NaN parameter value on to the host and the audio path, and cannot write
+    // it back out; such a value counts as missing, so the parameter takes its default.
+    for (auto child : tree)
+        if (apvts.getParameter (child.getProperty ("id").toString()) != nullptr
+            && std::isnan ((double) child.getProperty ("value")))
+            child.removeProperty ("value", nullptr);
 
     apvts.replaceState (tree);
 
@@ -363,10 +431,18 @@ void LurrenVimboProcessor::applyStateXml (const juce::XmlElement& xml)
 
         slot.locked.store ((bool) child.getProperty ("locked", false));
 
+        // Settings outside 0..1 pass on as stored; NaN and infinity (also a value beyond the
+        // float range) would break the units and the next save, so they count as missing.
+        const auto setting = [&child] (const char* name)
+        {
+            const auto v = (float) (double) child.getProperty (name, 0.5);
+            return std::isfinite (v) ? v : 0.5f;
+        };
+
         lv::FxParams params;
-        params.p0 = (float) (double) child.getProperty ("p0", 0.5);
-        params.p1 = (float) (double) child.getProperty ("p1", 0.5);
-        params.p2 = (float) (double) child.getProperty ("p2", 0.5);
+        params.p0 = setting ("p0");
+        params.p1 = setting ("p1");
+        params.p2 = setting ("p2");
         const int type = juce::jlimit (0, 19, (int) child.getProperty ("type", 0));
 
         slot.store (type, params);
@@ -381,6 +457,16 @@ void LurrenVimboProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void LurrenVimboProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // Text that JUCE's parser cannot be trusted with is refused before it gets there.
+    if (sizeInBytes > 8)
+    {
+        const auto* bytes = static_cast<const char*> (data);
+        const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+        if (length > 0 && ! isSafeStateText (bytes + 8, juce::jmin (sizeInBytes - 8, length)))
+            return;
+    }
+
     if (auto xml = getXmlFromBinary (data, sizeInBytes))
         applyStateXml (*xml);
 }

@@ -11,6 +11,7 @@ packages=(
   libgl-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-inter xvfb xauth x11-utils
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

@@ -217,6 +217,7 @@ struct RestoreCase
     std::optional<bool> glock;
     std::array<std::optional<SlotValues>, 4> slots;
     std::optional<float> mix;
+    std::optional<float> amt0 {};
 };
 
 const SlotValues unlockedDefaults { 0, 0.5f, 0.5f, 0.5f, false };
@@ -237,6 +238,11 @@ const RestoreCase restoreCases[] = {
       R"(<LurrenVimbo><SLOTS><SLOT type="4" p0="2.5" p2="-0.75"/><SLOT type="9" p0="1e3" p1="0" p2=" 0.125"/></SLOTS></LurrenVimbo>)",
       false, 0, false,
       { SlotValues { 4, 2.5f, 0.5f, -0.75f, false }, SlotValues { 9, 1000.0f, 0.0f, 0.125f, false }, std::nullopt, std::nullopt }, {} },
+    // NaN and infinity would reach the units and break the next save: read as missing.
+    { "settings that are not finite",
+      R"(<LurrenVimbo><SLOTS><SLOT type="4" p0="nan" p1="inf" p2="-inf"/><SLOT type="9" p0="1e39" p1="-NaN" p2="3.0e38"/></SLOTS></LurrenVimbo>)",
+      false, 0, false,
+      { SlotValues { 4, 0.5f, 0.5f, 0.5f, false }, SlotValues { 9, 0.5f, 0.5f, 3.0e38f, false }, std::nullopt, std::nullopt }, {} },
     { "locked yes TRUE 0 empty",
       R"(<LurrenVimbo><SLOTS><SLOT locked="yes"/><SLOT locked="TRUE"/><SLOT locked="0"/><SLOT locked=""/></SLOTS></LurrenVimbo>)",
       false, 0, false,
@@ -270,6 +276,9 @@ const RestoreCase restoreCases[] = {
     { "no SLOTS restores the parameters alone",
       R"(<LurrenVimbo><PARAM id="mix" value="25.0"/><SLOT type="1"/></LurrenVimbo>)",
       false, std::nullopt, std::nullopt, {}, 25.0f },
+    { "a NaN parameter value reads as missing",
+      R"(<LurrenVimbo><PARAM id="mix" value="nan"/><PARAM id="amt0" value="inf"/></LurrenVimbo>)",
+      false, std::nullopt, std::nullopt, {}, 100.0f, 100.0f },
     { "parameters and slots together",
       R"(<LurrenVimbo><PARAM id="mix" value="77.7"/><SLOTS pull="1"><SLOT type="13"/></SLOTS></LurrenVimbo>)",
       false, 1, false, { SlotValues { 13, 0.5f, 0.5f, 0.5f, false }, std::nullopt, std::nullopt, std::nullopt }, 77.7f },
@@ -313,9 +322,15 @@ TEST_P (RestoreCases, ApplyStateXml)
         EXPECT_EQ (proc.slots[i].version.load(), versionsBefore[i] + (c.slots[i].has_value() ? 1 : 0)) << where;
     }
 
-    EXPECT_NEAR (proc.amtValues[0]->load(), 50.0f, 1.0e-4f);
+    EXPECT_NEAR (proc.amtValues[0]->load(), c.amt0.value_or (50.0f), 1.0e-4f);
     EXPECT_EQ (proc.bypValues[1]->load(), 0.0f);
     EXPECT_EQ (proc.bypassValue->load(), 0.0f);
+
+    // Whatever was restored can be saved and read back.
+    const auto saved = save (proc);
+    const auto reread = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (reread, nullptr);
+    EXPECT_EQ (reread->getTagName(), "LurrenVimbo");
 }
 
 INSTANTIATE_TEST_SUITE_P (State, RestoreCases, ::testing::ValuesIn (restoreCases),
@@ -415,6 +430,12 @@ TEST_F (StateFixture, BinaryEdgeCases)
         { "length cut inside the text", withLength (textLength / 2), {}, false },
         { "text that is not XML", wrapped ("this is not xml"), {}, false },
         { "XML of another plug-in", wrapped ("<Other><SLOTS pull=\"1\"/></Other>"), {}, false },
+        // JUCE's reader runs past the end of text that is not UTF-8: refused like bad XML.
+        { "text that is not UTF-8", wrapped ("<LurrenVimbo><SLOTS pull=\"1\"/><X a=\"\xff\"/></LurrenVimbo>"), {}, false },
+        // A processing instruction inside the tree can send JUCE's parser into an endless
+        // loop; none appears in a save, so any past the declaration is refused.
+        { "a processing instruction inside the tree", wrapped ("<LurrenVimbo><?pi?><SLOTS pull=\"1\"/></LurrenVimbo>"), {}, false },
+        { "a cut UTF-8 sequence at the end", wrapped ("<LurrenVimbo><SLOTS pull=\"1\"/></LurrenVimbo>\xf0"), (int) (8 + 45), false },
         { "length beyond the data is cut to it", withLength (textLength + 1000), {}, true },
         { "largest positive length", withLength (0x7fffffffu), {}, true },
         { "closing byte not zero", noZero, {}, true },
@@ -439,6 +460,49 @@ TEST_F (StateFixture, BinaryEdgeCases)
         {
             EXPECT_EQ (save (target), before) << c.name;
             EXPECT_EQ (versions (target), versionsBefore) << c.name;
+        }
+    }
+}
+// JUCE's reading recurses per level, so nesting past a hundred levels is refused.
+TEST_F (StateFixture, NestingDepthIsLimited)
+{
+    // The root, then SLOTS beside an extra child that holds a chain of elements.
+    auto nested = [] (int levels)
+    {
+        std::string chain;
+        for (int k = 0; k < levels - 2; ++k)
+            chain += "<a>";
+        for (int k = 0; k < levels - 2; ++k)
+            chain += "</a>";
+        return "<LurrenVimbo><SLOTS pull=\"1\"/><EXTRA>" + chain + "</EXTRA></LurrenVimbo>";
+    };
+
+    for (const auto& [levels, accepted] : { std::pair { 100, true }, std::pair { 101, false }, std::pair { 20000, false } })
+    {
+        const auto text = nested (levels);
+
+        {
+            LurrenVimboProcessor target;
+            target.lastPullRarity.store (3);
+            juce::MemoryBlock data;
+            data.append ("VC2!", 4);
+            const auto length = (uint32_t) text.size();
+            const uint8_t le[4] = { (uint8_t) length, (uint8_t) (length >> 8), (uint8_t) (length >> 16), (uint8_t) (length >> 24) };
+            data.append (le, 4);
+            data.append (text.data(), text.size());
+            data.append ("", 1);
+            target.setStateInformation (data.getData(), (int) data.getSize());
+            EXPECT_EQ (target.lastPullRarity.load(), accepted ? 1 : 3) << levels << " levels, host data";
+        }
+
+        // A preset's tree, parsed elsewhere (only where the parser itself copes).
+        if (levels <= 1000)
+        {
+            const auto xml = juce::parseXML (juce::String (text));
+            ASSERT_NE (xml, nullptr);
+            proc.lastPullRarity.store (3);
+            proc.applyStateXml (*xml);
+            EXPECT_EQ (proc.lastPullRarity.load(), accepted ? 1 : 3) << levels << " levels, preset";
         }
     }
 }
