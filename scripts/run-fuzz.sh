@@ -10,8 +10,9 @@ build="${LV_FUZZ_BUILD:-$root/build-fuzz}"
 seconds="${LV_FUZZ_SECONDS:-60}"
 jobs="${LV_JOBS:-$(nproc)}"
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLV_FUZZ=ON > "$build.configure.log" 2>&1 \
-    || { cat "$build.configure.log"; exit 1; }
+mkdir -p "$build"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLV_FUZZ=ON > "$build/configure.log" 2>&1 \
+    || { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" --target lv_state_fuzz -j "$jobs"
 
 # New inputs go to a scratch corpus in the build directory; the committed seeds are only read.
