@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the plain Release build through ctest (unit, real-time,
 # host and benchmark smoke tests), the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the state fuzzer and the ThreadSanitizer stress test.
+# UndefinedBehaviorSanitizer, the state fuzzer for about a minute and the ThreadSanitizer stress
+# test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,3 +19,11 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLV_SANITIZ
 cmake --build build-asan --target lv_tests -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== State fuzzer (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)"
+LV_FUZZ_SECONDS="${LV_FUZZ_SECONDS:-60}" bash scripts/run-fuzz.sh
+
+echo "== Concurrency stress test under ThreadSanitizer"
+bash scripts/run-tsan.sh
+
+echo "all test stages passed"
