@@ -70,9 +70,15 @@ std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file)
     if (file.getSize() > kMaxPresetBytes)
         return {};
 
-    // Parsed from the text alone, and refused with a DTD: a preset never has one, and JUCE
-    // would read the files that its entities name.
-    const auto text = file.loadFileAsString();
+    // Checked as a host's saved state is before JUCE's parser sees it, parsed from the text
+    // alone, and refused with a DTD: a preset never has one, and JUCE would read the files
+    // that its entities name.
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data)
+        || ! LurrenVimboProcessor::isSafeStateText (static_cast<const char*> (data.getData()), (int) data.getSize()))
+        return {};
+
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int) data.getSize());
     if (text.containsIgnoreCase ("<!DOCTYPE"))
         return {};
 

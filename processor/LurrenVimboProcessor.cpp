@@ -136,6 +136,12 @@ void LurrenVimboProcessor::processChunk (float** channels, int numChannels, int 
         {
             const float d = dryCopy.getSample (ch, i);
             float y = d + (channels[ch][i] - d) * m;
+
+            // Settings far outside 0..1 from a hand-edited state can drive a unit unstable;
+            // the host never gets a NaN from us.
+            if (y != y)
+                y = 0.0f;
+
             const float magnitude = std::abs (y);
 
             if (magnitude > 0.9f)
@@ -331,6 +337,7 @@ bool nestedDeeperThan (const juce::XmlElement& element, int levels)
 
     return false;
 }
+} // namespace
 
 // Whether JUCE's parser can be trusted with this text. It reads past the end of text that is
 // not valid UTF-8, loops forever on a processing instruction followed by text inside an
@@ -338,7 +345,7 @@ bool nestedDeeperThan (const juce::XmlElement& element, int levels)
 // which holds one declaration at its start and is three levels deep; such text is refused like
 // text that does not parse. Nesting is over-counted (every '<' that opens a name), which only
 // errs towards refusing.
-bool isSafeStateText (const char* text, int size)
+bool LurrenVimboProcessor::isSafeStateText (const char* text, int size)
 {
     if (! juce::CharPointer_UTF8::isValidString (text, size))
         return false;
@@ -370,7 +377,6 @@ bool isSafeStateText (const char* text, int size)
 
     return true;
 }
-} // namespace
 
 std::unique_ptr<juce::XmlElement> LurrenVimboProcessor::createStateXml()
 {

@@ -89,39 +89,6 @@ struct Harness
 
 Harness* harness = nullptr;
 
-// What a preset loader has to check before handing text to JUCE's parser, as the host's
-// restore does: valid UTF-8, no processing instruction past the start (JUCE's parser can loop
-// forever on one followed by text), and bounded nesting (it recurses per level).
-bool isSafeText (const uint8_t* text, int size)
-{
-    if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (text), size))
-        return false;
-
-    int start = 0;
-    while (start < size && juce::CharacterFunctions::isWhitespace ((char) text[start]))
-        ++start;
-
-    int depth = 0;
-    for (int i = start; i < size && text[i] != 0; ++i)
-    {
-        const int next = i + 1 < size ? text[i + 1] : 0;
-        if (text[i] == '<')
-        {
-            if (next == '?' && i != start)
-                return false;
-            if (next == '/')
-                --depth;
-            else if (next != '?' && next != '!' && ++depth > 100)
-                return false;
-        }
-        else if (text[i] == '/' && next == '>')
-        {
-            --depth;
-        }
-    }
-    return true;
-}
-
 bool isOurKind (const juce::XmlElement* xml)
 {
     return xml != nullptr && xml->getTagName() == "LurrenVimbo"; // exact, as the restore compares
@@ -159,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     // The preset path: the same bytes as XML text, where a loader would let them through.
-    if (isSafeText (data, (int) size))
+    if (LurrenVimboProcessor::isSafeStateText (reinterpret_cast<const char*> (data), (int) size))
     {
         h.reset();
         const auto before = fingerprint (proc);

@@ -179,6 +179,26 @@ TEST_F (ProcessorFixture, SoftClip)
     }
 }
 
+TEST_F (ProcessorFixture, NaNFromAUnitNeverReachesTheHost)
+{
+    insertProbe (0, 1, std::numeric_limits<float>::quiet_NaN());
+    insertProbe (1, 2, std::numeric_limits<float>::infinity());
+    setPlain ("amt0", 100.0f);
+    proc.prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int block = 0; block < 4; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.25f, 512);
+        process (buffer);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << block << " " << ch << " " << i;
+    }
+}
+
 // A steady chain that outputs silence, so the output shows the global mix: y = d * (1 - m).
 struct GlobalMixFixture : ProcessorFixture
 {
