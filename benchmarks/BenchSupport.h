@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_core/juce_core.h>
 #include <chrono>
+#include <utility>
 
 namespace lvbench
 {
@@ -16,9 +17,9 @@ constexpr int kBlock = 512;
 // Nanoseconds one juce::dsp::Reverb takes for one stereo block.
 double referenceReverbNanos();
 
-// Times the loop body and sets the "xReverb" counter from the mean time per iteration.
+// Times the loop body and sets `counter` to the mean time per iteration over referenceNanos.
 template <typename Body>
-void timedLoop (benchmark::State& state, Body&& body)
+void timedLoop (benchmark::State& state, const char* counter, double referenceNanos, Body&& body)
 {
     using clock = std::chrono::steady_clock;
     double total = 0;
@@ -29,7 +30,14 @@ void timedLoop (benchmark::State& state, Body&& body)
         total += std::chrono::duration<double, std::nano> (clock::now() - start).count();
     }
     if (state.iterations() > 0)
-        state.counters["xReverb"] = total / (double) state.iterations() / referenceReverbNanos();
+        state.counters[counter] = total / (double) state.iterations() / referenceNanos;
+}
+
+// The same, as the "xReverb" ratio to one reverb block.
+template <typename Body>
+void timedLoop (benchmark::State& state, Body&& body)
+{
+    timedLoop (state, "xReverb", referenceReverbNanos(), std::forward<Body> (body));
 }
 
 } // namespace lvbench

@@ -2,6 +2,7 @@
 // in JUCE's software renderer, tier by tier, and the spectrum analysis. The "xTick" counter is
 // the mean time per iteration as a fraction of one tick.
 
+#include "BenchSupport.h"
 #include "LurrenVimboEditor.h"
 #include "LurrenVimboProcessor.h"
 #include <benchmark/benchmark.h>
@@ -15,16 +16,7 @@ constexpr double kTickNanos = 33.0e6;
 template <typename Body>
 void timedAgainstTick (benchmark::State& state, Body&& body)
 {
-    using clock = std::chrono::steady_clock;
-    double total = 0;
-    for (auto _ : state)
-    {
-        const auto start = clock::now();
-        body();
-        total += std::chrono::duration<double, std::nano> (clock::now() - start).count();
-    }
-    if (state.iterations() > 0)
-        state.counters["xTick"] = total / (double) state.iterations() / kTickNanos;
+    lvbench::timedLoop (state, "xTick", kTickNanos, std::forward<Body> (body));
 }
 
 void BM_EditorPaint (benchmark::State& state)

@@ -26,10 +26,11 @@ inline juce::String bundlePath()
     return juce::File (LV_PLUGIN_BINARY).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
 }
 
-inline HostResult runHost (const juce::StringArray& args)
+// Runs lvhost with the arguments, behind `wrapper` (a command such as the Xvfb script) if given.
+inline HostResult runHost (const juce::StringArray& args, const juce::String& wrapper = {})
 {
     juce::TemporaryFile out, err;
-    juce::String command = shellQuote (LV_HOST_EXE);
+    juce::String command = (wrapper.isEmpty() ? juce::String() : shellQuote (wrapper) + " ") + shellQuote (LV_HOST_EXE);
     for (const auto& a : args)
         command << " " << shellQuote (a);
     command << " >" << shellQuote (out.getFile().getFullPathName()) << " 2>" << shellQuote (err.getFile().getFullPathName());

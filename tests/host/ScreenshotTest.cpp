@@ -18,18 +18,7 @@ juce::File withXvfbScript()
 
 HostResult runUnderXvfb (const juce::StringArray& args)
 {
-    juce::TemporaryFile out, err;
-    juce::String command = shellQuote (withXvfbScript().getFullPathName()) + " " + shellQuote (LV_HOST_EXE);
-    for (const auto& a : args)
-        command << " " << shellQuote (a);
-    command << " >" << shellQuote (out.getFile().getFullPathName()) << " 2>" << shellQuote (err.getFile().getFullPathName());
-
-    HostResult r;
-    const int status = std::system (command.toRawUTF8());
-    r.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-    r.out = out.getFile().loadFileAsString();
-    r.err = err.getFile().loadFileAsString();
-    return r;
+    return runHost (args, withXvfbScript().getFullPathName());
 }
 
 struct Screenshot : ::testing::Test
