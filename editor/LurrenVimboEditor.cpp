@@ -127,12 +127,7 @@ void LurrenVimboEditor::mouseDown (const juce::MouseEvent& e)
 
     if (fromDial <= kCapsuleRadius)
     {
-        if (auto* bypass = proc.apvts.getParameter ("bypass"))
-        {
-            bypass->beginChangeGesture();
-            bypass->setValueNotifyingHost (bypass->getValue() > 0.5f ? 0.0f : 1.0f);
-            bypass->endChangeGesture();
-        }
+        proc.toggleParam ("bypass");
         return;
     }
 
