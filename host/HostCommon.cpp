@@ -24,7 +24,12 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& bundl
 
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
+   #if JUCE_WINDOWS
+    // JUCE 7.0.5 calls LoadLibrary on the exact path it gets: the module inside the bundle.
+    format.findAllTypesForFile (types, bundle.getChildFile ("Contents/x86_64-win").getChildFile (bundle.getFileName()).getFullPathName());
+   #else
     format.findAllTypesForFile (types, bundle.getFullPathName());
+   #endif
 
     if (types.isEmpty())
         throw Failure ("no VST3 plug-in could be loaded from " + bundle.getFullPathName().toStdString());

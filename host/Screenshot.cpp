@@ -9,6 +9,11 @@
 #if JUCE_LINUX || JUCE_BSD
  #include <X11/Xlib.h>
  #include <X11/Xutil.h>
+#elif JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
 #endif
 
 namespace lvhost
@@ -105,6 +110,64 @@ juce::Image readWindow (::Window window, int width, int height)
     XCloseDisplay (display);
     return image;
 }
+#elif JUCE_WINDOWS
+// JUCE's Windows peer repaints only on DXGI vblanks, which Wine never delivers, and a component
+// snapshot cannot see the plug-in's own child window. So the window tree is redrawn at once,
+// its paint messages are dispatched, and its area is copied from the screen.
+juce::Image readWindow (HWND window, int width, int height)
+{
+    RedrawWindow (window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+
+    for (const auto end = juce::Time::getMillisecondCounter() + 200; juce::Time::getMillisecondCounter() < end;)
+    {
+        MSG message;
+        while (PeekMessageW (&message, nullptr, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage (&message);
+            DispatchMessageW (&message);
+        }
+        Sleep (10);
+    }
+
+    POINT origin {};
+    ClientToScreen (window, &origin);
+
+    HDC screen = GetDC (nullptr);
+    HDC memory = CreateCompatibleDC (screen);
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof (info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // top-down rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection (memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const bool copied = bitmap != nullptr && SelectObject (memory, bitmap) != nullptr
+                        && BitBlt (memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+
+    juce::Image image (juce::Image::RGB, width, height, false);
+    if (copied)
+    {
+        const auto* pixels = static_cast<const juce::uint8*> (bits);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const auto* p = pixels + ((size_t) y * (size_t) width + (size_t) x) * 4; // B, G, R, unused
+                image.setPixelAt (x, y, juce::Colour (p[2], p[1], p[0]));
+            }
+    }
+
+    if (bitmap != nullptr)
+        DeleteObject (bitmap);
+    DeleteDC (memory);
+    ReleaseDC (nullptr, screen);
+
+    if (! copied)
+        throw Failure ("cannot copy the editor window from the screen");
+
+    return image;
+}
 #endif
 
 // Fires once after the wait, grabs the window and ends the message loop.
@@ -125,6 +188,8 @@ struct CaptureTimer : juce::Timer
            #if JUCE_LINUX || JUCE_BSD
             image = readWindow ((::Window) (juce::pointer_sized_uint) peer->getNativeHandle(),
                                 window.getWidth(), window.getHeight());
+           #elif JUCE_WINDOWS
+            image = readWindow ((HWND) peer->getNativeHandle(), window.getWidth(), window.getHeight());
            #else
             image = window.createComponentSnapshot (window.getLocalBounds());
            #endif

@@ -1,31 +1,33 @@
 #include "EditorTestSupport.h"
 #include "PresetMenu.h"
+#include "ScopedDocuments.h"
 #include <gtest/gtest.h>
-#include <cstdlib>
+#include <optional>
+
+#if JUCE_WINDOWS
+ #include <initguid.h>
+ #include <knownfolders.h>
+ #include <shlobj.h>
+#endif
 
 namespace
 {
-// Every test runs with HOME in a temporary folder, so the preset folder lands there and never
-// in the real user's Documents.
+// Every test runs with the user's Documents in a temporary folder, so the preset folder lands
+// there and never in the real one.
 class PresetTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE (home.createDirectory());
-        if (const char* old = std::getenv ("HOME"))
-            oldHome = old;
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        documents.emplace (home);
         ASSERT_TRUE (lvpresets::presetFolder().isAChildOf (home));
     }
 
     void TearDown() override
     {
         editor.reset();
-        if (oldHome.isNotEmpty())
-            setenv ("HOME", oldHome.toRawUTF8(), 1);
-        else
-            unsetenv ("HOME");
+        documents.reset();
         home.deleteRecursively();
     }
 
@@ -68,7 +70,7 @@ protected:
 
     juce::TemporaryFile tempHome;
     juce::File home { tempHome.getFile() };
-    juce::String oldHome;
+    std::optional<lvtest::ScopedDocuments> documents;
     LurrenVimboProcessor proc;
     std::unique_ptr<LurrenVimboEditor> editor = std::make_unique<LurrenVimboEditor> (proc);
 };
@@ -121,7 +123,7 @@ TEST_F (PresetTest, EitherChoiceMakesTheFolderAndLaunchesItsDialog)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.result);
-        home.getChildFile ("Documents").deleteRecursively();
+        folder.deleteRecursively();
         LaunchRecord launched;
         lvpresets::menuChosen (safe(), c.result, launched.launcher());
 
@@ -259,3 +261,45 @@ TEST_F (PresetTest, CallbacksAfterTheEditorIsGoneDoNothing)
     EXPECT_EQ (launched.flags, -1);
     EXPECT_FALSE (lvpresets::presetFolder().exists());
 }
+
+TEST_F (PresetTest, NonAsciiFolderAndFileNamesSaveAndLoad)
+{
+    // Windows file APIs take UTF-16 and Linux ones UTF-8: both must keep these names intact.
+    const auto otherHome = home.getChildFile (juce::CharPointer_UTF8 ("H\xc3\xb6me \xe6\x97\xa5\xe6\x9c\xac \xd1\x82\xd0\xb5\xd1\x81\xd1\x82"));
+    const juce::String name (juce::CharPointer_UTF8 ("Pr\xc3\xbc""fung \xe2\x80\x93 \xe6\x97\xa5\xe6\x9c\xac.lurren"));
+    ASSERT_TRUE (otherHome.createDirectory());
+    lvtest::ScopedDocuments inner (otherHome);
+
+    const auto folder = otherHome.getChildFile ("Documents/LurrenVimbo Presets");
+    EXPECT_EQ (lvpresets::presetFolder(), folder);
+    LaunchRecord launched;
+    lvpresets::menuChosen (safe(), lvpresets::kSaveItem, launched.launcher());
+    EXPECT_TRUE (folder.isDirectory());
+
+    setKnownState();
+    const auto saved = state();
+    lvpresets::saveChosen (safe(), folder.getChildFile (name));
+
+    const auto files = folder.findChildFiles (juce::File::findFiles, false);
+    ASSERT_EQ (files.size(), 1);
+    EXPECT_EQ (files[0].getFileName(), name);
+
+    scramble();
+    lvpresets::loadChosen (safe(), files[0]);
+    EXPECT_EQ (state(), saved);
+}
+
+#if JUCE_WINDOWS
+TEST_F (PresetTest, PresetFolderIsInTheWindowsDocumentsFolder)
+{
+    // The known-folder API, which Windows programs use today, names the same Documents folder
+    // as the shell folder that JUCE reads.
+    PWSTR path = nullptr;
+    ASSERT_EQ (SHGetKnownFolderPath (FOLDERID_Documents, 0, nullptr, &path), S_OK);
+    const juce::File knownDocuments { juce::String (path) };
+    CoTaskMemFree (path);
+
+    EXPECT_EQ (knownDocuments, home.getChildFile ("Documents"));
+    EXPECT_EQ (lvpresets::presetFolder(), knownDocuments.getChildFile ("LurrenVimbo Presets"));
+}
+#endif
