@@ -8,6 +8,7 @@
 #
 #   bash scripts/run-windows.sh
 #
+# LV_WINE_SCREENSHOT=1 also saves an editor screenshot under Wine and Xvfb beside the Linux one.
 # The Linux build folder (build, or LV_LINUX_BUILD_DIR) is reused when it is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,6 +52,19 @@ ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs" -E "$w
 echo "== Windows module against the Linux one"
 ctest --test-dir "$build/checks" --output-on-failure --no-tests=error -j "$jobs"
 echo "largest difference between the Windows and Linux renders: $(cat "$build/checks/work/largest-render-difference.txt")"
+
+# The editor under Wine on a virtual display, beside the Linux one. Not part of the default run:
+# Wine's DXGI now and then fails in a fresh prefix, and JUCE does not check for it.
+if [ "${LV_WINE_SCREENSHOT:-0}" = 1 ]; then
+  echo "== Editor screenshots (Windows under Wine, Linux)"
+  mkdir -p "$build/shots"
+  state=$build/checks/work/render-0.lurren
+  timeout 60 scripts/with-xvfb.sh wine "$build/host/lvhost_artefacts/Release/lvhost.exe" screenshot \
+    "$build/LurrenVimbo_artefacts/Release/VST3/LurrenVimbo.vst3" --state "$state" --after-ms 1500 --out "$build/shots/windows.png" \
+    || echo "the Windows screenshot failed (see above)"
+  scripts/with-xvfb.sh "$linux_build/host/lvhost_artefacts/Release/lvhost" screenshot \
+    "$linux_build/LurrenVimbo_artefacts/Release/VST3/LurrenVimbo.vst3" --state "$state" --after-ms 1500 --out "$build/shots/linux.png"
+fi
 
 finished=$(date +%s)
 echo "Windows stage: build $((built - started)) s, tests $((finished - built)) s"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the plain Release build through ctest (unit, real-time,
-# host and benchmark smoke tests), the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the state fuzzer for about a minute and the ThreadSanitizer stress
-# test.
+# host and benchmark smoke tests), the Windows module under Wine (scripts/run-windows.sh), the
+# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the state fuzzer for
+# about a minute and the ThreadSanitizer stress test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +13,9 @@ echo "== Release build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== Windows module: MinGW-w64 cross build, tests under Wine"
+bash scripts/run-windows.sh
 
 echo "== Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLV_SANITIZE=ON
