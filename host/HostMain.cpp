@@ -13,6 +13,10 @@
 namespace lvhost
 {
 int runScreenshot (const juce::StringArray& args);
+
+#if JUCE_WINDOWS
+juce::StringArray wideCommandLineArguments();
+#endif
 }
 
 namespace
@@ -397,6 +401,9 @@ int main (int argc, char** argv)
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String (juce::CharPointer_UTF8 (argv[i])));
+   #if JUCE_WINDOWS
+    args = lvhost::wideCommandLineArguments();
+   #endif
 
     if (args.isEmpty())
     {

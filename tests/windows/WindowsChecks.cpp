@@ -344,3 +344,16 @@ TEST (WindowsModule, CarriesTheVersionResource)
     EXPECT_EQ (std::distance (std::sregex_iterator (text.begin(), text.end(), stringTable), std::sregex_iterator()), 1)
         << "one string table";
 }
+
+TEST (WindowsModule, WindowsHostTakesNonAsciiFileNames)
+{
+    // Windows gives programs their arguments in the ANSI code page; these names do not fit in it.
+    const std::string state = "Zustand \xc3\xbc \xe6\x97\xa5\xe6\x9c\xac.lurren", out = "Ausgabe \xc3\xbc \xe6\x97\xa5\xe6\x9c\xac.wav";
+    fs::copy_file (writeState ("plain.lurren", { { 5, 0, 0, 0 } }), workDir() / state, fs::copy_options::overwrite_existing);
+    fs::remove (workDir() / out);
+
+    const auto win = windowsHost ("render " + windowsBundle() + " --state " + quote (state) + " --out " + quote (out));
+    ASSERT_EQ (win.exitCode, 0) << win.err;
+    EXPECT_NE (win.out.find ("slot 1: Room Reverb"), std::string::npos) << win.out;
+    EXPECT_GT (readWav (workDir() / out).samples.size(), 100000u);
+}
