@@ -12,5 +12,6 @@ add_test(NAME lv_expat_check COMMAND lv_expat_check)
 add_executable(lv_module_entry_check ${CMAKE_SOURCE_DIR}/tests/windows/ModuleEntryCheck.cpp)
 target_link_options(lv_module_entry_check PRIVATE -municode)
 add_dependencies(lv_module_entry_check LurrenVimbo_VST3)
+target_include_directories(lv_module_entry_check SYSTEM PRIVATE
+    ${LV_JUCE_MODULE_DIR}/juce_audio_processors/format_types/VST3_SDK)
 add_test(NAME lv_module_entry_check COMMAND lv_module_entry_check $<TARGET_FILE:LurrenVimbo_VST3>)
-target_include_directories(lv_module_entry_check SYSTEM PRIVATE ${LV_JUCE_MODULE_DIR}/juce_audio_processors/format_types/VST3_SDK)
