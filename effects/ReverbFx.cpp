@@ -7,11 +7,11 @@ namespace lv
 namespace
 {
 // JUCE's reverb sizes its lines from (int) rate times tunings made for 44.1 kHz. Below 196 Hz its
-// shortest all-pass line (225 samples there) is empty and it divides by zero; far above any host
-// rate the products overflow. Rates outside (and a rate that is not a number) are taken as the
-// nearest one inside.
+// shortest all-pass line (225 samples there) is empty and it divides by zero; above 1.3 MHz the
+// products overflow. Rates outside (and a rate that is not a number) are taken as the nearest one
+// inside.
 constexpr double lowestRate = 196.0;
-constexpr double highestRate = 1.0e6;
+constexpr double highestRate = 1.3e6;
 
 // The slot mixes in the dry signal, so the reverb gives none; it never freezes.
 void closeDryPath (juce::Reverb::Parameters& r) noexcept

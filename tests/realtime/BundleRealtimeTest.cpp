@@ -1,6 +1,8 @@
-// The built module as a host runs it: every IAudioProcessor::process call into it (JUCE's VST3
-// client and the processor together) neither allocates nor locks, whatever the host sends in
-// between, apart from the one lock that JUCE's client holds around the processor by design.
+// The built module as a host runs it: no IAudioProcessor::process call into it (JUCE's VST3
+// client and the processor together) allocates, whatever the host sends and does in between.
+// The only locks are JUCE's own: the processor's callback lock, which its client holds around
+// every call into the processor so that suspendProcessing can keep blocks out, and the listener
+// locks of JUCE's parameter classes, taken for each parameter change the host sends.
 //
 // The host here is a few plain classes on the VST3 interfaces with every buffer, parameter queue
 // and stream made before processing starts, so that the guard, armed around process() alone,
@@ -448,7 +450,7 @@ Run runBlocks (HostedModule& module, double sampleRate, int32 maxBlock, int numC
             outPtr[(size_t) ch] = inPlace ? input[(size_t) ch].data() : output[(size_t) ch].data();
         }
         inBus.numChannels = outBus.numChannels = numChannels;
-        inBus.silenceFlags = silent ? 0x3 : 0;
+        inBus.silenceFlags = silent ? (1u << numChannels) - 1 : 0;
         inBus.channelBuffers32 = inPtr.data();
         outBus.channelBuffers32 = outPtr.data();
         data.numSamples = n;
@@ -486,10 +488,9 @@ Run runBlocks (HostedModule& module, double sampleRate, int32 maxBlock, int numC
         }
         const auto after = lvtest::audioThreadCounts();
 
-        // JUCE's client holds the processor's callback lock around every call into the processor
-        // (a flush never gets there), and each host parameter change it hands on takes JUCE's
-        // listener locks: the parameter's own and, for the processor's parameters, the parameter
-        // state's. Any other lock is a fault.
+        // The callback lock for every call that reaches the processor (a flush does not), and for
+        // each parameter change handed on the listener locks of the parameter and, for the
+        // processor's own parameters, of the parameter state. Any other lock is a fault.
         const long callbackLock = flush ? 0 : 1;
         const long locks = after.blockingCalls - before.blockingCalls;
         if (inChanges.numQueues == 0 ? locks != callbackLock : locks > callbackLock + 2 * inChanges.numQueues)
@@ -510,7 +511,7 @@ Run runBlocks (HostedModule& module, double sampleRate, int32 maxBlock, int numC
     return run;
 }
 
-TEST (BundleRealtime, HostProcessCallsNeitherAllocateNorLock)
+TEST (BundleRealtime, ProcessCallsAllocateNothingAndTakeOnlyJucesLocks)
 {
     HostedModule module;
     ASSERT_TRUE (module.ready()) << "cannot host " << LV_PLUGIN_BINARY;

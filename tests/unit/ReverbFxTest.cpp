@@ -108,29 +108,33 @@ TEST (ReverbFx, AnyRateFromOneHertzUp)
         {
             const auto where = testing::Message() << r << " Hz, kind " << kind;
             lv::ReverbFx fx (kind);
-            activateSettled (fx, r, block, 2, { 0.5f, 0.5f, 0.5f }, settleSeconds + 1.0 / r);
+            activateSettled (fx, r, block, 2, { 0.5f, 0.5f, 0.5f }, settleSeconds);
             StereoSignal s ((int) std::min (r, 50000.0) + block);
             s.left[0] = s.right[0] = 1.0f;
             processInBlocks (fx, s, 2, block);
             EXPECT_TRUE (allFinite (s.left) && allFinite (s.right)) << where;
             EXPECT_GT (peakAbs (s.left), 0.0f) << where;
 
-            if (r < 196.0 || r > 1.0e6)
+            if (r < 196.0 || r > 1.3e6)
                 continue;
             juce::dsp::Reverb plain;
             plain.prepare ({ r, (juce::uint32) block, 2 });
             plain.setParameters (fx.reverb.getParameters());
-            StereoSignal expected ((int) (settleSeconds * r) + s.size());
-            expected.left[expected.size() - s.size()] = expected.right[expected.size() - s.size()] = 1.0f;
-            for (int start = 0; start < expected.size(); start += block)
-            {
-                if (start == expected.size() - s.size())
-                    plain.reset();
-                float* ch[2] = { expected.left.data() + start, expected.right.data() + start };
-                juce::dsp::AudioBlock<float> b (ch, 2, (size_t) std::min (block, expected.size() - start));
-                plain.process (juce::dsp::ProcessContextReplacing<float> (b));
-            }
-            EXPECT_TRUE (std::equal (s.left.begin(), s.left.end(), expected.left.end() - s.size())) << where;
+            const auto runPlain = [&plain] (StereoSignal& signal) {
+                for (int start = 0; start < signal.size(); start += block)
+                {
+                    float* ch[2] = { signal.left.data() + start, signal.right.data() + start };
+                    juce::dsp::AudioBlock<float> b (ch, 2, (size_t) std::min (block, signal.size() - start));
+                    plain.process (juce::dsp::ProcessContextReplacing<float> (b));
+                }
+            };
+            StereoSignal settle ((int) (settleSeconds * r)), expected (s.size());
+            runPlain (settle);
+            plain.reset();
+            expected.left[0] = expected.right[0] = 1.0f;
+            runPlain (expected);
+            EXPECT_EQ (s.left, expected.left) << where;
+            EXPECT_EQ (s.right, expected.right) << where;
         }
 }
 
