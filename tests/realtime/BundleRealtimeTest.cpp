@@ -352,7 +352,7 @@ struct HostedModule
         return s;
     }
 
-    // Deactivate, rearrange the buses and the rate, activate, as a host does between runs.
+    // Buses, rate and block size, then activation, as a host sets up a run.
     bool start (double sampleRate, int32 maxBlock, int numChannels)
     {
         Vst::SpeakerArrangement layout = numChannels == 1 ? Vst::SpeakerArr::kMono : Vst::SpeakerArr::kStereo;
