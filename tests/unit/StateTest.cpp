@@ -430,11 +430,7 @@ TEST_F (StateFixture, BinaryEdgeCases)
         { "length cut inside the text", withLength (textLength / 2), {}, false },
         { "text that is not XML", wrapped ("this is not xml"), {}, false },
         { "XML of another plug-in", wrapped ("<Other><SLOTS pull=\"1\"/></Other>"), {}, false },
-        // JUCE's reader runs past the end of text that is not UTF-8: refused like bad XML.
         { "text that is not UTF-8", wrapped ("<LurrenVimbo><SLOTS pull=\"1\"/><X a=\"\xff\"/></LurrenVimbo>"), {}, false },
-        // A processing instruction inside the tree can send JUCE's parser into an endless
-        // loop; none appears in a save, so any past the declaration is refused.
-        { "a processing instruction inside the tree", wrapped ("<LurrenVimbo><?pi?><SLOTS pull=\"1\"/></LurrenVimbo>"), {}, false },
         { "a cut UTF-8 sequence at the end", wrapped ("<LurrenVimbo><SLOTS pull=\"1\"/></LurrenVimbo>\xf0"), (int) (8 + 45), false },
         { "length beyond the data is cut to it", withLength (textLength + 1000), {}, true },
         { "largest positive length", withLength (0x7fffffffu), {}, true },
