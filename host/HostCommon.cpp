@@ -49,17 +49,11 @@ juce::MemoryBlock readStateFile (const juce::File& file)
     if (data.getSize() >= 4 && std::memcmp (data.getData(), "VC2!", 4) == 0)
         return data;
 
-    if (data.getSize() > (size_t) std::numeric_limits<juce::int32>::max() - 9)
+    // The text goes into the wrapper unparsed, so the plug-in sees what the file holds.
+    auto wrapped = lv::wrapStateText (data.getData(), data.getSize());
+    if (wrapped.isEmpty())
         throw Failure ("state file is too large: " + file.getFullPathName().toStdString());
 
-    // The text goes into the wrapper unparsed, byte for byte, so the plug-in sees what the file holds.
-    juce::MemoryBlock wrapped;
-    juce::MemoryOutputStream out (wrapped, false);
-    out.write ("VC2!", 4);
-    out.writeInt ((int) data.getSize());
-    out.write (data.getData(), data.getSize());
-    out.writeByte (0);
-    out.flush();
     return wrapped;
 }
 

@@ -1,6 +1,7 @@
 #include "StateText.h"
 #include <expat.h>
 #include <climits>
+#include <limits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -196,6 +197,21 @@ std::unique_ptr<juce::XmlElement> parseStateBinary (const void* data, int size)
     const auto available = (size_t) juce::jmin (length, size - 8);
     const auto* zero = static_cast<const char*> (std::memchr (text, 0, available));
     return parseStateText (text, zero != nullptr ? (size_t) (zero - text) : available);
+}
+
+juce::MemoryBlock wrapStateText (const void* text, size_t size)
+{
+    juce::MemoryBlock block;
+    if (size > (size_t) std::numeric_limits<juce::int32>::max() - 9)
+        return block;
+
+    juce::MemoryOutputStream out (block, false);
+    out.write ("VC2!", 4);
+    out.writeInt ((int) size); // little-endian
+    out.write (text, size);
+    out.writeByte (0);
+    out.flush();
+    return block;
 }
 
 } // namespace lv

@@ -27,4 +27,8 @@ std::unique_ptr<juce::XmlElement> parseStateText (const char* text, size_t size)
 // a signed value, and the text of min(length, size - 8) bytes, which ends at a zero byte.
 std::unique_ptr<juce::XmlElement> parseStateBinary (const void* data, int size);
 
+// The text, byte for byte and unparsed, in that wrapper: what the host tool hands over for a
+// preset file. Text too long for the length field gives an empty block.
+juce::MemoryBlock wrapStateText (const void* text, size_t size);
+
 } // namespace lv
