@@ -273,8 +273,8 @@ TEST_F (HostRender, SavedStatesRoundTripInBothForms)
     EXPECT_TRUE (slotOne.endsWith (" amount 100.0%  bypass off  lock off")) << slotOne;
 
     // The text form is the same tree the preset started from.
-    auto original = juce::XmlDocument::parse (state);
-    auto saved = juce::XmlDocument::parse (file ("saved.lurren"));
+    auto original = readXmlFile (state);
+    auto saved = readXmlFile (file ("saved.lurren"));
     ASSERT_NE (saved, nullptr);
     EXPECT_TRUE (original->isEquivalentTo (saved.get(), false));
     EXPECT_TRUE (sameAudio (readWav (file ("1.wav")), readWav (file ("2.wav"))));
