@@ -11,7 +11,10 @@ using namespace lvtest;
 
 juce::File withXvfbScript()
 {
-    // tests/host/ -> project root
+    // ctest names the project root; __FILE__ may be relative (ccache's base-dir rewriting).
+    const auto root = juce::SystemStats::getEnvironmentVariable ("LV_SOURCE_DIR", {});
+    if (root.isNotEmpty())
+        return juce::File (root).getChildFile ("scripts/with-xvfb.sh");
     return juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory()
                .getChildFile ("scripts/with-xvfb.sh");
 }
