@@ -6,6 +6,7 @@
 #include "processor/FxCatalogue.h"
 #include "processor/LurrenVimboProcessor.h"
 #include <juce_dsp/juce_dsp.h>
+#include <limits>
 
 namespace
 {
@@ -19,7 +20,7 @@ void fillNoise (juce::AudioBuffer<float>& buffer)
             buffer.setSample (ch, i, (random.nextFloat() - 0.5f) * 0.5f);
 }
 
-void runProcessor (benchmark::State& state, bool withTestUnit)
+void runProcessor (benchmark::State& state, bool withTestUnit, float testGain = 0.5f)
 {
     LurrenVimboProcessor proc;
     for (auto& slot : proc.slots)
@@ -27,7 +28,7 @@ void runProcessor (benchmark::State& state, bool withTestUnit)
 
     if (withTestUnit)
     {
-        auto probe = std::make_unique<lvtest::ProbeFx> (0.5f);
+        auto probe = std::make_unique<lvtest::ProbeFx> (testGain);
         probe->passThroughGain = true;
         proc.slots[0].units[1] = std::move (probe);
         proc.slots[0].store (1, {});
@@ -49,8 +50,14 @@ void runProcessor (benchmark::State& state, bool withTestUnit)
 
 void BM_ProcessBlock_EmptyChain (benchmark::State& state) { runProcessor (state, false); }
 void BM_ProcessBlock_OneTestUnit (benchmark::State& state) { runProcessor (state, true); }
+// The unit's output is never finite: the slot resets it and passes its input on every block.
+void BM_ProcessBlock_OneTestUnitNotFinite (benchmark::State& state)
+{
+    runProcessor (state, true, std::numeric_limits<float>::infinity());
+}
 BENCHMARK (BM_ProcessBlock_EmptyChain);
 BENCHMARK (BM_ProcessBlock_OneTestUnit);
+BENCHMARK (BM_ProcessBlock_OneTestUnitNotFinite);
 
 void BM_ReferenceReverb (benchmark::State& state)
 {
