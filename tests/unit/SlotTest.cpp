@@ -269,6 +269,7 @@ TEST (SlotPrepare, FadeLengthFollowsSampleRate)
 {
     const struct { double rate; int fade; int ramp; } cases[] = {
         { 44100.0, 1323, 2205 }, { 48000.0, 1440, 2400 }, { 96000.0, 2880, 4800 }, { 20.0, 1, 1 },
+        { 1.0, 1, 1 }, { 384000.0, 11520, 19200 },
     };
 
     for (const auto& c : cases)
