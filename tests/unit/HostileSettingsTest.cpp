@@ -4,6 +4,9 @@
 
 #include "FxTestSupport.h"
 #include "processor/FxCatalogue.h"
+#include "effects/LoFiFx.h"
+#include "effects/RingModFx.h"
+#include "effects/TremoloFx.h"
 #include "processor/Slot.h"
 #include <gtest/gtest.h>
 #include <chrono>
@@ -226,6 +229,37 @@ TEST (HostileSettingsRecovery, UnitSoundsAgainAndTheDelayAfterItIsNotPoisoned)
 
         EXPECT_GT (unitLevel.get(), 0.01) << c.what;
         EXPECT_GT (delayLevel.get(), 0.01) << c.what << ", after the delay";
+    }
+}
+
+// The units' own sine oscillators keep their phase within one cycle for any rate, so a rate far
+// beyond the sample rate cannot push it where single precision freezes it for good.
+TEST (HostileSettingsRecovery, OscillatorPhasesStayWithinOneCycle)
+{
+    lv::TremoloFx tremolo;
+    lv::RingModFx ring;
+    lv::LoFiFx lofi;
+    const struct { lv::Fx& fx; const float& phase; bool onP1; const char* what; } units[] = {
+        { tremolo, tremolo.phase, false, "tremolo" },
+        { ring, ring.phase, false, "ring modulator" },
+        { lofi, lofi.wowPhase, true, "lo-fi wow" },
+    };
+
+    for (const auto& u : units)
+    {
+        for (const double rate : { 1.0, 48000.0 })
+        {
+            for (const float value : { 0.5f, 40.0f, 1.0e6f, -1.0e6f, 1.0e30f, 3.0e38f, -3.0e38f })
+            {
+                lv::FxParams p;
+                (u.onP1 ? p.p1 : p.p0) = value;
+                lvtest::activate (u.fx, rate, 512, 2, p);
+                StereoSignal s (512, 0.5f);
+                lvtest::processInBlocks (u.fx, s, 2, 512);
+                EXPECT_TRUE (u.phase >= 0.0f && u.phase < 1.0f) << u.what << " at " << rate << " Hz, setting " << value
+                                                               << ": phase " << u.phase;
+            }
+        }
     }
 }
 
