@@ -15,7 +15,7 @@ inline juce::dsp::ProcessSpec makeSpec (double sampleRate, int maxBlockSize, int
 
 // JUCE's oscillators wrap their phase by subtracting 2 pi in a loop: a rate far above the sample
 // rate costs one pass per cycle and a huge one never ends. JUCE takes 0 to 100 Hz; settings in 0..1
-// stay below 2 Hz.
+// give at most 2 Hz.
 inline float lfoRateHz (float rate) noexcept
 {
     return boundedValue (rate, 0.0f, 99.0f);

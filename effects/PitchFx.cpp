@@ -18,7 +18,7 @@ void PitchFx::prepare (double newSampleRate, int maxBlockSize, int numChannels)
     for (auto& line : lines)
         line.buffer.assign ((size_t) size, 0.0f);
 
-    // At least one sample, so the sweep moves under one cycle per sample also below 20 Hz.
+    // At least one sample, so the sweep moves at most one cycle per sample also below 20 Hz.
     window = std::max (1.0f, (float) (sampleRate * 0.05));
     reset();
 }
