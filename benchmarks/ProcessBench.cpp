@@ -19,19 +19,14 @@ void fillNoise (juce::AudioBuffer<float>& buffer)
             buffer.setSample (ch, i, (random.nextFloat() - 0.5f) * 0.5f);
 }
 
-void runProcessor (benchmark::State& state, bool withTestUnit)
+// processBlock on a processor whose slots are emptied and then filled by `fill`.
+template <typename Fill>
+void runProcessor (benchmark::State& state, Fill&& fill)
 {
     LurrenVimboProcessor proc;
     for (auto& slot : proc.slots)
         slot.store (0, {});
-
-    if (withTestUnit)
-    {
-        auto probe = std::make_unique<lvtest::ProbeFx> (0.5f);
-        probe->passThroughGain = true;
-        proc.slots[0].units[1] = std::move (probe);
-        proc.slots[0].store (1, {});
-    }
+    fill (proc);
 
     proc.prepareToPlay (kSampleRate, kBlock);
     juce::AudioBuffer<float> buffer (2, kBlock), input (2, kBlock);
@@ -47,10 +42,34 @@ void runProcessor (benchmark::State& state, bool withTestUnit)
     });
 }
 
-void BM_ProcessBlock_EmptyChain (benchmark::State& state) { runProcessor (state, false); }
-void BM_ProcessBlock_OneTestUnit (benchmark::State& state) { runProcessor (state, true); }
+void BM_ProcessBlock_EmptyChain (benchmark::State& state)
+{
+    runProcessor (state, [] (LurrenVimboProcessor&) {});
+}
+
+void BM_ProcessBlock_OneTestUnit (benchmark::State& state)
+{
+    runProcessor (state, [] (LurrenVimboProcessor& proc) {
+        auto probe = std::make_unique<lvtest::ProbeFx> (0.5f);
+        probe->passThroughGain = true;
+        proc.slots[0].units[1] = std::move (probe);
+        proc.slots[0].store (1, {});
+    });
+}
+
+// A Delay in slot 0, with normal settings, and with a one-sample time and a huge feedback that
+// overflow within every block: the slot then resets it (two seconds of ring) on every block.
+void runDelay (benchmark::State& state, lv::FxParams params)
+{
+    runProcessor (state, [params] (LurrenVimboProcessor& proc) { proc.slots[0].store (4, params); });
+}
+void BM_ProcessBlock_Delay (benchmark::State& state) { runDelay (state, { 0.5f, 0.5f, 0.5f }); }
+void BM_ProcessBlock_DelayNotFinite (benchmark::State& state) { runDelay (state, { -1.0e6f, 1.0e6f, 0.5f }); }
+
 BENCHMARK (BM_ProcessBlock_EmptyChain);
 BENCHMARK (BM_ProcessBlock_OneTestUnit);
+BENCHMARK (BM_ProcessBlock_Delay);
+BENCHMARK (BM_ProcessBlock_DelayNotFinite);
 
 void BM_ReferenceReverb (benchmark::State& state)
 {

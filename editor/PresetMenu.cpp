@@ -1,4 +1,5 @@
 #include "PresetMenu.h"
+#include "StateText.h"
 #include <filesystem>
 
 namespace lvpresets
@@ -70,19 +71,11 @@ std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file)
     if (file.getSize() > kMaxPresetBytes)
         return {};
 
-    // Checked as a host's saved state is before JUCE's parser sees it, parsed from the text
-    // alone, and refused with a DTD: a preset never has one, and JUCE would read the files
-    // that its entities name.
     juce::MemoryBlock data;
-    if (! file.loadFileAsData (data)
-        || ! LurrenVimboProcessor::isSafeStateText (static_cast<const char*> (data.getData()), (int) data.getSize()))
+    if (! file.loadFileAsData (data) || data.getSize() > (size_t) kMaxPresetBytes)
         return {};
 
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int) data.getSize());
-    if (text.containsIgnoreCase ("<!DOCTYPE"))
-        return {};
-
-    return juce::XmlDocument::parse (text);
+    return lv::parseStateText (static_cast<const char*> (data.getData()), data.getSize());
 }
 
 void loadChosen (EditorPointer editor, const juce::File& chosen)

@@ -22,14 +22,14 @@ void ChorusFx::setParams (const FxParams& params)
     // p2 moves the centre delay and the feedback together.
     if (isFlanger)
     {
-        chorus.setRate (juce::jmap (params.p0, 0.1f, 0.5f));
+        chorus.setRate (lfoRateHz (juce::jmap (params.p0, 0.1f, 0.5f)));
         chorus.setDepth (juce::jmap (params.p1, 0.3f, 0.7f));
         chorus.setCentreDelay (juce::jmap (params.p2, 1.5f, 3.0f));
         chorus.setFeedback (juce::jmap (params.p2, 0.5f, 0.8f));
     }
     else
     {
-        chorus.setRate (juce::jmap (params.p0, 0.3f, 2.0f));
+        chorus.setRate (lfoRateHz (juce::jmap (params.p0, 0.3f, 2.0f)));
         chorus.setDepth (juce::jmap (params.p1, 0.2f, 0.6f));
         chorus.setCentreDelay (juce::jmap (params.p2, 7.0f, 15.0f));
         chorus.setFeedback (juce::jmap (params.p2, 0.0f, 0.3f));

@@ -21,7 +21,9 @@ void CrushFx::reset()
 void CrushFx::setParams (const FxParams& params)
 {
     levels = levelsForBits (6.0f * params.p0 + 4.0f);   // 4..10 bits
-    holdFactor = 1 + (int) (9.0f * params.p1);         // 10 only at p1 = 1 exactly
+    // 10 only at p1 = 1 exactly. Bounded before the conversion, which is undefined for huge
+    // values; anything below 1 already held for one sample.
+    holdFactor = 1 + (int) boundedValue (9.0f * params.p1, 0.0f, 1.0e9f);
 }
 
 void CrushFx::process (float** channels, int numChannels, int numSamples)

@@ -1,6 +1,7 @@
 #include "DelayFx.h"
 
 #include <juce_core/juce_core.h>
+#include <algorithm>
 #include <cmath>
 
 namespace lv
@@ -26,13 +27,21 @@ void DelayFx::prepare (double newSampleRate, int maxBlockSize, int numChannels)
     const int size = std::max (8, 8 + (int) (2.0 * sampleRate));
     for (auto& line : lines)
         line.buffer.assign ((size_t) size, 0.0f);
+    written = 0;
     reset();
 }
 
 void DelayFx::reset()
 {
+    // Writing starts at 0 after a reset, so only the first `written` samples can be other than 0.
+    // A slot resets a unit whose output is not finite, possibly on every block; this keeps that
+    // to the cost of the block instead of two seconds of ring.
     for (auto& line : lines)
-        clearRing (line);
+    {
+        std::fill_n (line.buffer.begin(), written, 0.0f);
+        line.writePos = 0;
+    }
+    written = 0;
     lpState[0] = lpState[1] = 0.0f;
     wowPhase = 0.0;
 }
@@ -62,6 +71,7 @@ void DelayFx::process (float** channels, int numChannels, int numSamples)
     const double wowStep = wowRadiansPerSecond / sampleRate;
 
     const int nc = std::min (numChannels, 2);
+    written = std::min (written + numSamples, (int) lines[0].buffer.size());
     const bool swapFeedback = pingPong && nc == 2;
 
     for (int i = 0; i < numSamples; ++i)

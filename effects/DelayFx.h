@@ -27,6 +27,7 @@ struct DelayFx : public Fx
     float lpState[2] { 0.0f, 0.0f };
     bool pingPong = false;
     double wowPhase = 0.0;   // radians, 0..2pi
+    int written = 0;         // ring samples written since the last reset, at most the ring size
 };
 
 } // namespace lv

@@ -27,7 +27,10 @@ void EightBitFx::reset()
 void EightBitFx::setParams (const FxParams& params)
 {
     levels = levelsForBits ((params.p0 + params.p0) + 4.0f);             // 4..6 bits
-    period = (float) sampleRate / (std::pow (2.0f, params.p1) * 8000.0f);  // 8..16 kHz refresh
+    // 8..16 kHz refresh. Under one sample it refreshes every sample anyway; beyond a second
+    // (infinite for a hand-made p1) the running countdown would hold one value long after
+    // normal settings return.
+    period = boundedValue ((float) sampleRate / (std::pow (2.0f, params.p1) * 8000.0f), 1.0f, (float) sampleRate);
     blend = 0.6f + (1.0f - 0.6f) * params.p2;
     drive = 6.0f + 8.0f * params.p2;
     lpCoef = 1.0f - std::exp (-43982.297f / (float) sampleRate);          // 7 kHz

@@ -57,6 +57,14 @@ inline void pushSample (ChannelRing& ring, float value) noexcept
         ring.writePos = 0;
 }
 
+// Limits a value derived from a setting to lo..hi before it sizes per-sample work or becomes an
+// integer; NaN gives lo (juce::jlimit and std::clamp let a NaN through). A restored state keeps its
+// settings as they are, so the bound belongs where a unit uses them.
+inline float boundedValue (float value, float lo, float hi) noexcept
+{
+    return value > lo ? (value < hi ? value : hi) : lo;
+}
+
 // One step of a one-pole low-pass: the state moves towards x by the fraction `coeff`.
 inline float onePoleStep (float& state, float x, float coeff) noexcept
 {

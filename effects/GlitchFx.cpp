@@ -24,6 +24,7 @@ void GlitchFx::reset()
 
     pos = 0;
     repeatsLeft = 0;
+    firstRepeat = false;
     sliceLength = computeSliceLength();
 }
 
@@ -55,8 +56,21 @@ void GlitchFx::process (float** channels, int numChannels, int numSamples)
             const int index = reverse ? sliceLength - 1 - pos : pos;
             const float gain = edgeFadeGain (pos, sliceLength, fade);
 
-            for (int c = 0; c < numChannels; ++c)
-                channels[c][i] = gain * buffers[c][(size_t) index];
+            // Where a repeat meets live audio (the start of the first, the end of the last) the
+            // live input crossfades with it instead of being cut; between repeats it stays out.
+            const bool meetsLive = (firstRepeat && pos < fade) || (repeatsLeft == 1 && pos > sliceLength - fade);
+
+            if (meetsLive)
+            {
+                const float liveGain = 1.0f - gain;
+                for (int c = 0; c < numChannels; ++c)
+                    channels[c][i] = gain * buffers[c][(size_t) index] + liveGain * channels[c][i];
+            }
+            else
+            {
+                for (int c = 0; c < numChannels; ++c)
+                    channels[c][i] = gain * buffers[c][(size_t) index];
+            }
         }
         else
         {
@@ -71,6 +85,7 @@ void GlitchFx::process (float** channels, int numChannels, int numSamples)
             if (repeatsLeft > 0)
             {
                 --repeatsLeft;
+                firstRepeat = false;
             }
             else
             {
@@ -79,6 +94,7 @@ void GlitchFx::process (float** channels, int numChannels, int numSamples)
                 const float r = random.nextFloat();
                 if (probability > r)
                     repeatsLeft = random.nextInt (3) + 1;
+                firstRepeat = repeatsLeft > 0;
             }
 
             // A repeat must replay the slice at its recorded length, so the length only

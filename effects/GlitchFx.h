@@ -30,6 +30,7 @@ struct GlitchFx : public Fx
     int sliceLength = 1000;
     int pos = 0;
     int repeatsLeft = 0;
+    bool firstRepeat = false; // the repeat playing follows live audio
     int division = 4;
     float probability = 0.5f;
     bool reverse = false;

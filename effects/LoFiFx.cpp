@@ -50,7 +50,7 @@ void LoFiFx::setParams (const FxParams& params)
     lpCoef = 1.0f - std::exp ((std::pow (2.0f, p0) * 2500.0f) * -twoPiF / s);
     hpCoef = std::exp ((150.0f * p0 + 150.0f) * -twoPiF / s);
     wowDepth = (float) ((double) (0.0022f * p1 + 0.0008f) * sampleRate);
-    wowInc = (p1 + 0.5f) / s;
+    wowInc = wrapPhaseStep ((p1 + 0.5f) / s);
     noise = 0.006f * p2 + 0.002f;
     crackleProb = (20.0f * p2 + 5.0f) / s;
 }

@@ -18,7 +18,8 @@ void PitchFx::prepare (double newSampleRate, int maxBlockSize, int numChannels)
     for (auto& line : lines)
         line.buffer.assign ((size_t) size, 0.0f);
 
-    window = (float) (sampleRate * 0.05);
+    // At least one sample, so the sweep moves at most one cycle per sample also below 20 Hz.
+    window = std::max (1.0f, (float) (sampleRate * 0.05));
     reset();
 }
 

@@ -23,7 +23,7 @@ void RingModFx::setParams (const FxParams& params)
 {
     // Only the carrier frequency is controlled; p1 and p2 are left unused.
     const float frequency = std::pow (15.0f, params.p0) * 40.0f;
-    phaseInc = frequency / (float) sampleRate;
+    phaseInc = wrapPhaseStep (frequency / (float) sampleRate);
 }
 
 void RingModFx::process (float** channels, int numChannels, int numSamples)

@@ -23,7 +23,7 @@ void TremoloFx::reset()
 void TremoloFx::setParams (const FxParams& params)
 {
     const float rate = juce::jmap (params.p0, 2.0f, 8.0f);
-    phaseInc = (float) ((double) rate / sampleRate);
+    phaseInc = wrapPhaseStep ((float) ((double) rate / sampleRate));
     depth = juce::jmap (params.p1, 0.3f, 0.9f);
     stereo = params.p2 > 0.5f;
 }

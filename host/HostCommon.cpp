@@ -1,5 +1,6 @@
 #include "HostCommon.h"
 #include "FxCatalogue.h"
+#include "StateText.h"
 
 namespace lvhost
 {
@@ -53,13 +54,12 @@ juce::MemoryBlock readStateFile (const juce::File& file)
     if (data.getSize() >= 4 && std::memcmp (data.getData(), "VC2!", 4) == 0)
         return data;
 
-    auto xml = juce::XmlDocument::parse (data.toString());
-    if (xml == nullptr)
-        throw Failure ("state file is neither a saved state nor XML: " + file.getFullPathName().toStdString());
+    // The text goes into the wrapper unparsed, so the plug-in sees what the file holds.
+    auto wrapped = lv::wrapStateText (data.getData(), data.getSize());
+    if (wrapped.isEmpty())
+        throw Failure ("state file is too large: " + file.getFullPathName().toStdString());
 
-    juce::MemoryBlock binary;
-    juce::AudioProcessor::copyXmlToBinary (*xml, binary);
-    return binary;
+    return wrapped;
 }
 
 void applyPluginState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state)
@@ -71,6 +71,17 @@ void applyPluginState (juce::AudioPluginInstance& plugin, const juce::MemoryBloc
     juce::MemoryBlock hostState;
     juce::AudioProcessor::copyXmlToBinary (wrapper, hostState);
     plugin.setStateInformation (hostState.getData(), (int) hostState.getSize());
+
+    // The instance ignores a state it cannot read or that is not its own, and says nothing;
+    // the same parse rules tell whether it applied this one.
+    const auto xml = lv::parseStateBinary (state.getData(), (int) state.getSize());
+
+    if (xml == nullptr)
+        throw Failure ("the state was not applied: it is neither a saved state nor XML text the plug-in accepts");
+
+    if (! xml->hasTagName (kStateRoot))
+        throw Failure ("the state was not applied: its root is <" + xml->getTagName().toStdString()
+                       + ">, not the plug-in's <" + kStateRoot + ">");
 }
 
 juce::MemoryBlock getPluginState (juce::AudioPluginInstance& plugin)
@@ -79,7 +90,7 @@ juce::MemoryBlock getPluginState (juce::AudioPluginInstance& plugin)
     plugin.getStateInformation (hostState);
 
     juce::MemoryBlock component;
-    if (auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+    if (auto wrapper = lv::parseStateBinary (hostState.getData(), (int) hostState.getSize()))
         if (auto* child = wrapper->getChildByName ("IComponent"))
             component.fromBase64Encoding (child->getAllSubText());
 
@@ -104,7 +115,7 @@ void writeStateFile (const juce::MemoryBlock& state, const juce::File& file)
 
     if (file.hasFileExtension (".lurren;.xml"))
     {
-        if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
+        if (auto xml = lv::parseStateBinary (state.getData(), (int) state.getSize()))
             ok = xml->writeTo (file);
     }
     else
@@ -116,20 +127,22 @@ void writeStateFile (const juce::MemoryBlock& state, const juce::File& file)
         throw Failure ("cannot write state file " + file.getFullPathName().toStdString());
 }
 
-juce::StringArray describeLineUp (const juce::MemoryBlock& state)
+juce::StringArray describeLineUp (const juce::MemoryBlock& state, const juce::AudioProcessor& plugin)
 {
     static const char* const labels[] = { "N", "R", "SR", "SSR" };
     juce::StringArray lines;
 
-    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    auto xml = lv::parseStateBinary (state.getData(), (int) state.getSize());
     if (xml == nullptr)
         return lines;
 
-    auto paramValue = [&xml] (const juce::String& id) {
-        for (auto* p : xml->getChildWithTagNameIterator ("PARAM"))
-            if (p->getStringAttribute ("id") == id)
-                return p->getDoubleAttribute ("value");
-        return 0.0;
+    // The instance's own values: a saved state may leave a parameter's value out. A hosted
+    // parameter is known by its name; amounts run linearly from 0 to 100.
+    auto paramValue = [&plugin] (const juce::String& name) {
+        for (auto* p : plugin.getParameters())
+            if (p->getName (128) == name)
+                return (double) p->getValue();
+        throw Failure ("the plug-in has no parameter " + name.toStdString());
     };
 
     const auto* slotsXml = xml->getChildByName ("SLOTS");
@@ -147,13 +160,13 @@ juce::StringArray describeLineUp (const juce::MemoryBlock& state)
 
         const auto& info = getFxTypeInfo (slotXml->getIntAttribute ("type"));
         const bool empty = slotXml->getIntAttribute ("type") <= 0;
-        const auto n = juce::String (index);
+        const auto fx = "FX " + juce::String (index + 1);
 
         lines.add ("slot " + juce::String (index + 1) + ": "
                    + (empty ? juce::String ("(empty)").paddedRight (' ', 20)
                             : (juce::String (info.name) + " [" + labels[info.rarity] + "]").paddedRight (' ', 20))
-                   + " amount " + juce::String (paramValue ("amt" + n), 1) + "%"
-                   + "  bypass " + (paramValue ("byp" + n) > 0.5 ? "on " : "off")
+                   + " amount " + juce::String (100.0 * paramValue (fx + " Amount"), 1) + "%"
+                   + "  bypass " + (paramValue (fx + " Bypass") > 0.5 ? "on " : "off")
                    + "  lock " + (slotXml->getBoolAttribute ("locked") ? "on" : "off"));
         ++index;
     }

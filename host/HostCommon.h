@@ -22,10 +22,16 @@ juce::File findBundle (const juce::String& path);
 // Loads the bundle's plug-in; throws Failure when it does not load.
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& bundlePath, double sampleRate, int blockSize);
 
-// Reads a state file: the plug-in's binary form ("VC2!" ...) or the plain XML text of a preset.
+// The root element of the plug-in's state.
+inline constexpr const char* kStateRoot = "LurrenVimbo";
+
+// Reads a state file in the plug-in's binary form: a saved state ("VC2!" ...) as it is, the
+// plain XML text of a preset wrapped as a host would keep it.
 juce::MemoryBlock readStateFile (const juce::File& file);
 
-// Hands the plug-in's own binary state to the hosted instance, as a host restores a project.
+// Hands the plug-in's own binary state to the hosted instance, as a host restores a project,
+// whatever it holds. Then throws Failure when the instance did not apply it: text its parse
+// path refuses, or a tree with another root.
 void applyPluginState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state);
 
 // The plug-in's own binary state, as the hosted instance reports it.
@@ -34,7 +40,8 @@ juce::MemoryBlock getPluginState (juce::AudioPluginInstance& plugin);
 // Writes the state as binary, or as preset-style XML text when the name ends in .lurren or .xml.
 void writeStateFile (const juce::MemoryBlock& state, const juce::File& file);
 
-// One line per slot: number, type name, rarity label, amount, bypass and lock, read from the state.
-juce::StringArray describeLineUp (const juce::MemoryBlock& state);
+// One line per slot: number, type name, rarity label, amount, bypass and lock. The line-up and
+// locks come from the state, amounts and bypasses from the instance's parameters.
+juce::StringArray describeLineUp (const juce::MemoryBlock& state, const juce::AudioProcessor& plugin);
 
 } // namespace lvhost

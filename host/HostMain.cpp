@@ -314,16 +314,14 @@ int runRender (const juce::StringArray& args)
 
     const int block = (int) options.number ("--block", 512, 1, 65536);
     const double bpm = options.number ("--bpm", 120.0, -1.0e6, 1.0e6);
-    double sampleRate = 48000.0;
 
-    juce::AudioBuffer<float> audio;
-    if (options.has ("--in"))
-        audio = readWav (fileArgument (options.get ("--in")), sampleRate);
+    // The input is rendered at its own rate; relabelling it would change its pitch and tempo.
+    if (options.has ("--in") && options.has ("--rate"))
+        throw Failure ("--rate cannot be used with --in: the input is rendered at its own sample rate");
 
-    sampleRate = options.number ("--rate", sampleRate, 8000.0, 384000.0);
-
-    if (! options.has ("--in"))
-        audio = makeTestSignal (sampleRate);
+    double sampleRate = options.number ("--rate", 48000.0, 8000.0, 384000.0);
+    auto audio = options.has ("--in") ? readWav (fileArgument (options.get ("--in")), sampleRate)
+                                      : makeTestSignal (sampleRate);
 
     juce::MemoryBlock state;
     if (options.has ("--state"))
@@ -369,13 +367,30 @@ int runRender (const juce::StringArray& args)
     plugin->releaseResources();
 
     const auto finalState = lvhost::getPluginState (*plugin);
+
+    // Each output is written under a temporary name in its own folder and takes its real name
+    // only once everything has succeeded; a failure leaves no output behind.
     const auto outFile = fileArgument (options.get ("--out"));
-    writeWav (outFile, audio, sampleRate);
+    juce::TemporaryFile outTemp (outFile, juce::TemporaryFile::useHiddenFile);
+    writeWav (outTemp.getFile(), audio, sampleRate);
 
+    std::unique_ptr<juce::TemporaryFile> stateTemp;
     if (options.has ("--save-state"))
-        lvhost::writeStateFile (finalState, fileArgument (options.get ("--save-state")));
+    {
+        stateTemp = std::make_unique<juce::TemporaryFile> (fileArgument (options.get ("--save-state")),
+                                                           juce::TemporaryFile::useHiddenFile);
+        lvhost::writeStateFile (finalState, stateTemp->getFile());
+    }
 
-    for (const auto& line : lvhost::describeLineUp (finalState))
+    const auto lineUp = lvhost::describeLineUp (finalState, *plugin);
+
+    if (stateTemp != nullptr && ! stateTemp->overwriteTargetFileWithTemporary())
+        throw Failure ("cannot write state file " + stateTemp->getTargetFile().getFullPathName().toStdString());
+
+    if (! outTemp.overwriteTargetFileWithTemporary())
+        throw Failure ("cannot write " + outFile.getFullPathName().toStdString());
+
+    for (const auto& line : lineUp)
         std::cout << line << "\n";
 
     std::cout << "wrote " << outFile.getFullPathName() << " (" << audio.getNumChannels() << " ch, "

@@ -1,5 +1,6 @@
 #include "LurrenVimboProcessor.h"
 #include "LurrenVimboEditor.h"
+#include "StateText.h"
 
 namespace
 {
@@ -322,10 +323,8 @@ juce::String LurrenVimboProcessor::bypassParamId (int index)
 
 namespace
 {
-// JUCE's XML reading recurses once per level of nesting, so a crafted state could exhaust the
-// stack; ours is three levels deep, and anything past this is refused.
-constexpr int kMaxStateDepth = 100;
-
+// JUCE's tree code recurses once per level of nesting, so a tree built elsewhere could exhaust
+// the stack; ours is three levels deep, and the parse path refuses anything past this limit.
 bool nestedDeeperThan (const juce::XmlElement& element, int levels)
 {
     if (levels <= 0)
@@ -338,45 +337,6 @@ bool nestedDeeperThan (const juce::XmlElement& element, int levels)
     return false;
 }
 } // namespace
-
-// Whether JUCE's parser can be trusted with this text. It reads past the end of text that is
-// not valid UTF-8, loops forever on a processing instruction followed by text inside an
-// element, and recurses per nesting level. None of these occur in a state this plug-in writes,
-// which holds one declaration at its start and is three levels deep; such text is refused like
-// text that does not parse. Nesting is over-counted (every '<' that opens a name), which only
-// errs towards refusing.
-bool LurrenVimboProcessor::isSafeStateText (const char* text, int size)
-{
-    if (! juce::CharPointer_UTF8::isValidString (text, size))
-        return false;
-
-    int start = 0;
-    while (start < size && juce::CharacterFunctions::isWhitespace (text[start]))
-        ++start;
-
-    int depth = 0;
-    for (int i = start; i < size && text[i] != 0; ++i)
-    {
-        const char next = i + 1 < size ? text[i + 1] : 0;
-
-        if (text[i] == '<')
-        {
-            if (next == '?' && i != start)
-                return false;
-
-            if (next == '/')
-                --depth;
-            else if (next != '?' && next != '!' && ++depth > kMaxStateDepth)
-                return false;
-        }
-        else if (text[i] == '/' && next == '>')
-        {
-            --depth;
-        }
-    }
-
-    return true;
-}
 
 std::unique_ptr<juce::XmlElement> LurrenVimboProcessor::createStateXml()
 {
@@ -403,7 +363,7 @@ std::unique_ptr<juce::XmlElement> LurrenVimboProcessor::createStateXml()
 
 void LurrenVimboProcessor::applyStateXml (const juce::XmlElement& xml)
 {
-    if (nestedDeeperThan (xml, kMaxStateDepth))
+    if (nestedDeeperThan (xml, lv::kMaxStateNesting))
         return;
 
     auto tree = juce::ValueTree::fromXml (xml);
@@ -463,17 +423,8 @@ void LurrenVimboProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void LurrenVimboProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Text that JUCE's parser cannot be trusted with is refused before it gets there.
-    if (sizeInBytes > 8)
-    {
-        const auto* bytes = static_cast<const char*> (data);
-        const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
-
-        if (length > 0 && ! isSafeStateText (bytes + 8, juce::jmin (sizeInBytes - 8, length)))
-            return;
-    }
-
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+    // The wrapper is read by the plug-in's own parse path, so the text never meets JUCE's parser.
+    if (auto xml = lv::parseStateBinary (data, sizeInBytes))
         applyStateXml (*xml);
 }
 

@@ -52,9 +52,6 @@ public:
     std::unique_ptr<juce::XmlElement> createStateXml();
     void applyStateXml (const juce::XmlElement& xml);
 
-    // Whether saved-state or preset text is safe to hand to JUCE's XML parser.
-    static bool isSafeStateText (const char* text, int size);
-
     juce::AudioProcessorValueTreeState apvts;
     std::array<Slot, 4> slots;
     std::atomic<int32_t> lastPullRarity { 0 };

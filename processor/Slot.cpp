@@ -1,5 +1,32 @@
 #include "Slot.h"
 #include "../effects/FxTypes.h"
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+// True when no sample is infinite or NaN, read from the bit patterns so that no floating-point
+// flag can fold the test away. The exponent field is all ones exactly for those values; adding one
+// to it then carries into the top bit.
+bool allFinite (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    uint32_t carry = 0;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const float* samples = channels[ch];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            uint32_t bits;
+            std::memcpy (&bits, samples + i, sizeof (bits));
+            carry |= (bits & 0x7f800000u) + 0x00800000u;
+        }
+    }
+
+    return (carry & 0x80000000u) == 0;
+}
+} // namespace
 
 Slot::Slot()
 {
@@ -44,6 +71,23 @@ void Slot::prepare (double sampleRate, int maxBlockSize, int numChannels)
     lastVersion = -1;
     activeType = 0;
     previousType = 0;
+}
+
+void Slot::runUnit (lv::Fx& unit, float** buffer, float* const* input, int numChannels, int numSamples, double bpm)
+{
+    unit.setBpm (bpm);
+    unit.process (buffer, numChannels, numSamples);
+
+    // Settings far outside 0..1 from a hand-made state can drive a unit unstable. Its output for
+    // the chunk is dropped for the slot's input, and the reset clears what it holds, so nothing
+    // that is not finite reaches the next slot or stays in a unit; normal settings then sound again.
+    if (! allFinite (buffer, numChannels, numSamples))
+    {
+        unit.reset();
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            juce::FloatVectorOperations::copy (buffer[ch], input[ch], numSamples);
+    }
 }
 
 void Slot::process (float** channels, int numChannels, int numSamples, float targetAmount, double bpm)
@@ -96,10 +140,7 @@ void Slot::process (float** channels, int numChannels, int numSamples, float tar
     }
 
     if (auto* unit = unitFor (activeType))
-    {
-        unit->setBpm (bpm);
-        unit->process (wet, numChannels, numSamples);
-    }
+        runUnit (*unit, wet, dry, numChannels, numSamples, bpm);
 
     if (fadeRemaining > 0)
     {
@@ -109,10 +150,7 @@ void Slot::process (float** channels, int numChannels, int numSamples, float tar
             juce::FloatVectorOperations::copy (out[ch], channels[ch], numSamples);
 
         if (auto* unit = unitFor (previousType))
-        {
-            unit->setBpm (bpm);
-            unit->process (out, numChannels, numSamples);
-        }
+            runUnit (*unit, out, dry, numChannels, numSamples, bpm);
 
         for (int i = 0; i < numSamples; ++i)
         {

@@ -35,6 +35,10 @@ struct Slot
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> amount;
 
 private:
+    // setBpm and process on one of the slot's buffers, which holds a copy of `input`. An output
+    // that is not finite is replaced by `input`, and the unit is reset.
+    static void runUnit (lv::Fx& unit, float** buffer, float* const* input, int numChannels, int numSamples, double bpm);
+
     lv::Fx* unitFor (int32_t id) const noexcept
     {
         return (id >= 1 && id <= 19) ? units[id].get() : nullptr;

@@ -9,6 +9,7 @@ packages=(
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev
   libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
   libgl-dev libcurl4-openssl-dev
+  libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-inter xvfb xauth x11-utils
   clang libclang-rt-14-dev llvm

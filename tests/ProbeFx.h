@@ -31,7 +31,8 @@ struct ProbeFx : lv::Fx
 
     void setBpm (double b) override { bpm = b; }
 
-    // Writes the constant level, or the input times `gain` when passThroughGain is set.
+    // Writes the constant level, or the input times `gain` when passThroughGain is set; then, if
+    // spikeIndex is inside the chunk, spikeValue at that index of the last channel.
     void process (float** channels, int numChannels, int numSamples) override
     {
         if (chunks.size() < chunks.capacity())
@@ -42,10 +43,15 @@ struct ProbeFx : lv::Fx
         for (int ch = 0; ch < numChannels; ++ch)
             for (int i = 0; i < numSamples; ++i)
                 channels[ch][i] = passThroughGain ? channels[ch][i] * level : level;
+
+        if (spikeIndex >= 0 && spikeIndex < numSamples)
+            channels[numChannels - 1][spikeIndex] = spikeValue;
     }
 
     float level;
     bool passThroughGain = false;
+    int spikeIndex = -1;
+    float spikeValue = 0.0f;
     int prepares = 0, resets = 0, paramSets = 0;
     double preparedRate = 0, bpm = 0;
     int preparedBlock = 0, preparedChannels = 0, lastChannels = 0;

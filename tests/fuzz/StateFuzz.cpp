@@ -1,12 +1,17 @@
-// Feeds arbitrary bytes to the host's state restore and arbitrary text to the preset path.
-// Beyond the sanitizers, it checks that a tree of the wrong kind changes nothing and that
-// whatever a restore leaves can be saved and read back.
+// Feeds arbitrary bytes to the host's state restore and arbitrary text to the preset path, both
+// through the plug-in's own parse path, then plays a few blocks of audio through what was
+// restored. Each input runs on a thread with a small stack, so that deep recursion shows as a
+// stack overflow, and under libFuzzer's per-input time limit, so that a hang is a finding.
+// Beyond the sanitizers, it checks that a tree of the wrong kind changes nothing, that whatever
+// a restore leaves can be saved and read back, and that the audio stays finite.
 
 #include "processor/LurrenVimboProcessor.h"
+#include "processor/StateText.h"
 #include <juce_events/juce_events.h>
-#include <algorithm>
+#include <pthread.h>
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +19,12 @@
 
 namespace
 {
+// Smaller than any host's audio or message thread.
+constexpr size_t kStackBytes = 512 * 1024;
+constexpr double kSampleRate = 48000.0;
+constexpr int kBlock = 512;
+constexpr int kBlocks = 4; // past the 30 ms crossfade to the restored units
+
 struct Fingerprint
 {
     juce::String xml;
@@ -40,20 +51,28 @@ void require (bool condition, const char* what)
     }
 }
 
+bool isOurKind (const juce::XmlElement* xml)
+{
+    return xml != nullptr && xml->getTagName() == "LurrenVimbo"; // exact, as the restore compares
+}
+
 struct Harness
 {
     Harness()
     {
         // A known starting state, restored before every input so that runs do not depend on
         // the inputs before them.
-        const auto xml = juce::parseXML (R"(<LurrenVimbo><PARAM id="mix" value="42.5"/><PARAM id="amt0" value="60.0"/>)"
-                                         R"(<PARAM id="byp1" value="1.0"/><SLOTS pull="2" glock="0">)"
-                                         R"(<SLOT type="12" p0="0.5" p1="0.25" p2="0.75" locked="1"/>)"
-                                         R"(<SLOT type="3" p0="0.1" p1="0.2" p2="0.3" locked="0"/>)"
-                                         R"(<SLOT type="18" p0="0.9" p1="0.0" p2="1.0" locked="0"/>)"
-                                         R"(<SLOT type="0" p0="0.4" p1="0.6" p2="0.8" locked="0"/></SLOTS></LurrenVimbo>)");
+        const char text[] = R"(<LurrenVimbo><PARAM id="mix" value="42.5"/><PARAM id="amt0" value="60.0"/>)"
+                            R"(<PARAM id="byp1" value="1.0"/><SLOTS pull="2" glock="0">)"
+                            R"(<SLOT type="12" p0="0.5" p1="0.25" p2="0.75" locked="1"/>)"
+                            R"(<SLOT type="3" p0="0.1" p1="0.2" p2="0.3" locked="0"/>)"
+                            R"(<SLOT type="18" p0="0.9" p1="0.0" p2="1.0" locked="0"/>)"
+                            R"(<SLOT type="0" p0="0.4" p1="0.6" p2="0.8" locked="0"/></SLOTS></LurrenVimbo>)";
+        const auto xml = lv::parseStateText (text, sizeof (text) - 1);
+        require (xml != nullptr, "the baseline parses");
         proc.applyStateXml (*xml);
         proc.getStateInformation (baseline);
+        proc.prepareToPlay (kSampleRate, kBlock);
     }
 
     void reset() { proc.setStateInformation (baseline.getData(), (int) baseline.getSize()); }
@@ -76,22 +95,107 @@ struct Harness
                      "parameter values within their ranges");
         }
 
+        // What JUCE's writer makes of any restored tree, the parse path accepts again.
         juce::MemoryBlock saved;
         proc.getStateInformation (saved);
-        const auto reread = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-        require (reread != nullptr && reread->getTagName() == "LurrenVimbo", "a save can be read back");
+        require (isOurKind (lv::parseStateBinary (saved.getData(), (int) saved.getSize()).get()), "a save can be read back");
+    }
+
+    // A few blocks of noise through the restored chain, at a fixed rate.
+    void play()
+    {
+        juce::Random random (1);
+        for (int b = 0; b < kBlocks; ++b)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < kBlock; ++i)
+                    audio.setSample (ch, i, random.nextFloat() - 0.5f);
+
+            proc.processBlock (audio, midi);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < kBlock; ++i)
+                    require (std::isfinite (audio.getSample (ch, i)), "the output stays finite");
+        }
+    }
+
+    void run (const uint8_t* data, size_t size)
+    {
+        // The host's path: the binary wrapper, then the tree. Only a tree of our kind may change
+        // anything.
+        {
+            reset();
+            const auto before = fingerprint (proc);
+            proc.setStateInformation (data, (int) size);
+
+            if (! (fingerprint (proc) == before))
+            {
+                require (isOurKind (lv::parseStateBinary (data, (int) size).get()), "host data of the wrong kind changed nothing");
+                checkRestoredState();
+            }
+
+            play();
+        }
+
+        // The preset path: the same bytes as the text of a file.
+        if (const auto xml = lv::parseStateText (reinterpret_cast<const char*> (data), size))
+        {
+            reset();
+            const auto before = fingerprint (proc);
+            proc.applyStateXml (*xml);
+
+            if (isOurKind (xml.get()))
+                checkRestoredState();
+            else
+                require (fingerprint (proc) == before, "a preset of the wrong kind changed nothing");
+
+            play();
+        }
     }
 
     juce::ScopedJuceInitialiser_GUI juceInit;
     LurrenVimboProcessor proc;
     juce::MemoryBlock baseline;
+    juce::AudioBuffer<float> audio { 2, kBlock };
+    juce::MidiBuffer midi;
 };
 
 Harness* harness = nullptr;
 
-bool isOurKind (const juce::XmlElement* xml)
+struct Input
 {
-    return xml != nullptr && xml->getTagName() == "LurrenVimbo"; // exact, as the restore compares
+    const uint8_t* data;
+    size_t size;
+};
+
+void* runInput (void* arg)
+{
+    const auto* input = static_cast<const Input*> (arg);
+    harness->run (input->data, input->size);
+    return nullptr;
+}
+
+// Runs one input on a fresh thread with the small stack. The thread blocks SIGALRM, so that
+// libFuzzer's timer always reaches the waiting fuzzing thread, which reports the hang.
+void runOnSmallStack (const uint8_t* data, size_t size)
+{
+    Input input { data, size };
+
+    pthread_attr_t attributes;
+    require (pthread_attr_init (&attributes) == 0, "thread attributes");
+    require (pthread_attr_setstacksize (&attributes, kStackBytes) == 0, "thread stack size");
+
+    sigset_t alarm, previous;
+    sigemptyset (&alarm);
+    sigaddset (&alarm, SIGALRM);
+    pthread_sigmask (SIG_BLOCK, &alarm, &previous);
+
+    pthread_t thread;
+    const int created = pthread_create (&thread, &attributes, runInput, &input);
+    pthread_sigmask (SIG_SETMASK, &previous, nullptr);
+    pthread_attr_destroy (&attributes);
+    require (created == 0, "the input's thread starts");
+    pthread_join (thread, nullptr);
 }
 } // namespace
 
@@ -103,45 +207,8 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    if (size > (size_t) std::numeric_limits<int>::max())
-        return 0;
-
-    auto& h = *harness;
-    auto& proc = h.proc;
-
-    // The host's path: the binary wrapper, then the tree. Only a tree of our kind may change
-    // anything; the restore refuses text that JUCE's parser cannot be trusted with, so once
-    // something changed, parsing the same data here is safe.
-    {
-        h.reset();
-        const auto before = fingerprint (proc);
-        proc.setStateInformation (data, (int) size);
-
-        if (! (fingerprint (proc) == before))
-        {
-            const auto xml = juce::AudioProcessor::getXmlFromBinary (data, (int) size);
-            require (isOurKind (xml.get()), "host data of the wrong kind changed nothing");
-            h.checkRestoredState();
-        }
-    }
-
-    // The preset path: the same bytes as XML text, where a loader would let them through.
-    if (LurrenVimboProcessor::isSafeStateText (reinterpret_cast<const char*> (data), (int) size))
-    {
-        h.reset();
-        const auto before = fingerprint (proc);
-        const auto xml = juce::XmlDocument::parse (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size));
-
-        if (xml != nullptr)
-        {
-            proc.applyStateXml (*xml);
-
-            if (isOurKind (xml.get()))
-                h.checkRestoredState();
-            else
-                require (fingerprint (proc) == before, "a preset of the wrong kind changed nothing");
-        }
-    }
+    if (size <= (size_t) std::numeric_limits<int>::max())
+        runOnSmallStack (data, size);
 
     return 0;
 }

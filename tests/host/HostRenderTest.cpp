@@ -4,6 +4,7 @@
 #include "effects/FxTypes.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "processor/LurrenVimboProcessor.h"
+#include "processor/StateText.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -28,6 +29,17 @@ struct HostRender : ::testing::Test
         auto f = file (name);
         proc.createStateXml()->writeTo (f);
         return f;
+    }
+
+    // A mono tone as a 32-bit WAV file.
+    void writeTone (const juce::File& f, double rate, int length)
+    {
+        juce::AudioBuffer<float> tone (1, length);
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (0, i, 0.5f * std::sin ((float) i * 0.05f));
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (f.createOutputStream().release(), rate, 1, 32, {}, 0));
+        writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
     }
 
     static juce::AudioBuffer<float> readWav (const juce::File& f, double* rate = nullptr)
@@ -72,6 +84,8 @@ TEST_F (HostRender, BadInvocationsFailWithOneLineAndWriteNothing)
 {
     file ("not-audio.wav").replaceWithText ("this is not a wave file");
     file ("junk.state").replaceWithText ("<<< not xml");
+    file ("other.state").replaceWithText ("<OtherPlugin><SLOTS pull=\"1\"/></OtherPlugin>");
+    writeTone (file ("tone.wav"), 44100.0, 4410);
     const auto out = file ("out.wav").getFullPathName();
 
     const struct { const char* what; juce::StringArray args; } cases[] = {
@@ -83,6 +97,8 @@ TEST_F (HostRender, BadInvocationsFailWithOneLineAndWriteNothing)
         { "unreadable input", { "render", bundlePath(), "--in", file ("not-audio.wav").getFullPathName(), "--out", out } },
         { "bad state file", { "render", bundlePath(), "--state", file ("junk.state").getFullPathName(), "--out", out } },
         { "missing state file", { "render", bundlePath(), "--state", file ("none.state").getFullPathName(), "--out", out } },
+        { "another plug-in's state", { "render", bundlePath(), "--state", file ("other.state").getFullPathName(), "--out", out } },
+        { "rate with an input", { "render", bundlePath(), "--in", file ("tone.wav").getFullPathName(), "--rate", "48000", "--out", out } },
         { "bad block", { "render", bundlePath(), "--out", out, "--block", "zero" } },
         { "block out of range", { "render", bundlePath(), "--out", out, "--block", "0" } },
         { "bad rate", { "render", bundlePath(), "--out", out, "--rate", "-5" } },
@@ -101,6 +117,98 @@ TEST_F (HostRender, BadInvocationsFailWithOneLineAndWriteNothing)
         EXPECT_TRUE (r.err.startsWith ("lvhost: ")) << c.what << ": " << r.err;
         EXPECT_FALSE (file ("out.wav").exists()) << c.what;
     }
+
+    EXPECT_TRUE (runHost ({ "render", bundlePath(), "--in", file ("tone.wav").getFullPathName(), "--rate", "44100", "--out", out })
+                     .err.contains ("--rate cannot be used with --in"));
+}
+
+// Saved states built to take a host down, through the real bundle in a child process: a crash
+// or a signal shows as an exit code other than 1.
+TEST_F (HostRender, HostileStatesAreErrorsAndNeverTakeTheHostDown)
+{
+    const std::string slots = R"(<SLOTS pull="1"><SLOT type="4"/></SLOTS>)";
+    const auto repeat = [] (const std::string& text, int times) { std::string r; while (times-- > 0) r += text; return r; };
+    const auto deep = repeat (R"(<a x="/>">)", 5000) + repeat ("</a>", 5000);
+    std::string laughs = R"(<!ENTITY l0 "lol">)";
+    for (int i = 1; i < 10; ++i)
+        laughs += "<!ENTITY l" + std::to_string (i) + " \"" + repeat ("&l" + std::to_string (i - 1) + ";", 10) + "\">";
+
+    const struct { const char* name; std::string text; bool binary; bool restores; } cases[] = {
+        { "entity recursion", R"(<!DOCTYPE LurrenVimbo [<!ENTITY a "&a;">]><LurrenVimbo a="&a;">)" + slots + "&a;</LurrenVimbo>", false, false },
+        { "billion laughs", "<!DOCTYPE LurrenVimbo [" + laughs + "]><LurrenVimbo a=\"&l9;\">" + slots + "</LurrenVimbo>", false, false },
+        { "nesting hidden in attribute values", "<LurrenVimbo>" + slots + deep + "</LurrenVimbo>", false, false },
+        { "the same as host data", "<LurrenVimbo>" + slots + deep + "</LurrenVimbo>", true, false },
+        { "an empty processing instruction", "<LurrenVimbo><?" "?>c" + slots + "</LurrenVimbo>", false, false },
+        { "cut short", "<LurrenVimbo>" + slots, true, false },
+        { "byte order mark and declaration", "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<LurrenVimbo>" + slots + "</LurrenVimbo>\r\n", false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto data = c.binary ? lv::wrapStateText (c.text.data(), c.text.size()) : juce::MemoryBlock (c.text.data(), c.text.size());
+        ASSERT_TRUE (file ("hostile.state").replaceWithData (data.getData(), data.getSize()));
+
+        const auto r = render ({ "--state", file ("hostile.state").getFullPathName(), "--out", file ("out.wav").getFullPathName(),
+                                 "--save-state", file ("saved.lurren").getFullPathName() });
+
+        if (c.restores)
+        {
+            EXPECT_EQ (r.exitCode, 0) << c.name << ": " << r.err;
+            EXPECT_TRUE (field (r.out, "slot 1").startsWith ("Delay [R]")) << c.name << ": " << r.out;
+        }
+        else
+        {
+            EXPECT_EQ (r.exitCode, 1) << c.name << ": " << r.err;
+            EXPECT_EQ (juce::StringArray::fromLines (r.err.trimEnd()).size(), 1) << c.name << ": " << r.err;
+            EXPECT_TRUE (r.err.startsWith ("lvhost: the state was not applied")) << c.name << ": " << r.err;
+            EXPECT_FALSE (file ("out.wav").exists()) << c.name;
+            EXPECT_FALSE (file ("saved.lurren").exists()) << c.name;
+        }
+
+        file ("out.wav").deleteFile();
+        file ("saved.lurren").deleteFile();
+    }
+}
+
+TEST_F (HostRender, OutputsAppearOnlyWhenEveryStepSucceeded)
+{
+    const auto state = writeState ("chain.lurren", { 1 });
+    ASSERT_EQ (render ({ "--state", state.getFullPathName(), "--out", file ("out.wav").getFullPathName() }).exitCode, 0);
+    juce::MemoryBlock earlier;
+    ASSERT_TRUE (file ("out.wav").loadFileAsData (earlier));
+
+    // The state cannot be saved: neither the new WAV nor an earlier one's replacement appears.
+    for (auto name : { "out.wav", "new.wav" })
+    {
+        const auto r = render ({ "--state", state.getFullPathName(), "--out", file (name).getFullPathName(), "--bpm", "90",
+                                 "--save-state", file ("missing/saved.bin").getFullPathName() });
+        EXPECT_EQ (r.exitCode, 1) << r.err;
+        EXPECT_TRUE (r.err.startsWith ("lvhost: cannot write")) << r.err;
+    }
+
+    juce::MemoryBlock now;
+    ASSERT_TRUE (file ("out.wav").loadFileAsData (now));
+    EXPECT_EQ (now, earlier);
+    EXPECT_FALSE (file ("new.wav").exists());
+
+    // No temporary file is left behind either.
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (dir, false, "*", juce::File::findFilesAndDirectories))
+        names.add (entry.getFile().getFileName());
+    names.sort (false);
+    EXPECT_EQ (names.joinIntoString (" "), "chain.lurren out.wav");
+}
+
+// The line-up shows what the instance holds: a parameter saved without its value takes its
+// default, and must not print as zero.
+TEST_F (HostRender, LineUpShowsTheInstancesParameterValues)
+{
+    file ("partial.lurren").replaceWithText (R"(<LurrenVimbo><PARAM id="amt0"/><PARAM id="byp0" value="1.0"/>)"
+                                             R"(<PARAM id="amt1" value="12.3"/><SLOTS><SLOT type="4"/><SLOT type="1"/></SLOTS></LurrenVimbo>)");
+    const auto r = render ({ "--state", file ("partial.lurren").getFullPathName(), "--out", file ("out.wav").getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.err;
+    EXPECT_TRUE (field (r.out, "slot 1").endsWith (" amount 50.0%  bypass on   lock off")) << r.out;
+    EXPECT_TRUE (field (r.out, "slot 2").endsWith (" amount 12.3%  bypass off  lock off")) << r.out;
 }
 
 TEST_F (HostRender, SameStateAndInputGiveTheSameOutput)
@@ -126,14 +234,7 @@ TEST_F (HostRender, SameStateAndInputGiveTheSameOutput)
 TEST_F (HostRender, MonoInputGivesMonoOutputAtItsRate)
 {
     const auto in = file ("in.wav");
-    {
-        juce::AudioBuffer<float> tone (1, 22050);
-        for (int i = 0; i < tone.getNumSamples(); ++i)
-            tone.setSample (0, i, 0.5f * std::sin ((float) i * 0.05f));
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (in.createOutputStream().release(), 22050.0, 1, 32, {}, 0));
-        writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
-    }
+    writeTone (in, 22050.0, 22050);
 
     const auto r = render ({ "--in", in.getFullPathName(), "--out", file ("out.wav").getFullPathName(),
                              "--state", writeState ("empty.lurren", {}).getFullPathName() });
@@ -172,8 +273,8 @@ TEST_F (HostRender, SavedStatesRoundTripInBothForms)
     EXPECT_TRUE (slotOne.endsWith (" amount 100.0%  bypass off  lock off")) << slotOne;
 
     // The text form is the same tree the preset started from.
-    auto original = juce::XmlDocument::parse (state);
-    auto saved = juce::XmlDocument::parse (file ("saved.lurren"));
+    auto original = readXmlFile (state);
+    auto saved = readXmlFile (file ("saved.lurren"));
     ASSERT_NE (saved, nullptr);
     EXPECT_TRUE (original->isEquivalentTo (saved.get(), false));
     EXPECT_TRUE (sameAudio (readWav (file ("1.wav")), readWav (file ("2.wav"))));

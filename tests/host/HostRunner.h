@@ -2,6 +2,7 @@
 
 // Runs the lvhost tool on the built bundle and captures what it prints.
 
+#include "processor/StateText.h"
 #include <juce_core/juce_core.h>
 #include <sys/wait.h>
 #include <cstdlib>
@@ -41,6 +42,13 @@ inline HostResult runHost (const juce::StringArray& args, const juce::String& wr
     r.out = out.getFile().loadFileAsString();
     r.err = err.getFile().loadFileAsString();
     return r;
+}
+
+// The tree of an XML file, read by the plug-in's own parse path.
+inline std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& f)
+{
+    juce::MemoryBlock data;
+    return f.loadFileAsData (data) ? lv::parseStateText (static_cast<const char*> (data.getData()), data.getSize()) : nullptr;
 }
 
 // The value after "key: " on the line that starts with key.

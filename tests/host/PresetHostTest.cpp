@@ -21,8 +21,8 @@ struct PresetHost : ::testing::Test
 
     static bool sameTree (const juce::File& a, const juce::File& b)
     {
-        auto x = juce::XmlDocument::parse (a);
-        auto y = juce::XmlDocument::parse (b);
+        auto x = readXmlFile (a);
+        auto y = readXmlFile (b);
         return x != nullptr && y != nullptr && x->isEquivalentTo (y.get(), false);
     }
 
@@ -72,7 +72,7 @@ TEST_F (PresetHost, StateSavedByTheHostLoadsAsAPreset)
     lvpresets::loadChosen (&editor, file ("host.lurren"));
 
     auto loaded = proc.createStateXml();
-    auto saved = juce::XmlDocument::parse (file ("host.lurren"));
+    auto saved = readXmlFile (file ("host.lurren"));
     ASSERT_NE (saved, nullptr);
     EXPECT_TRUE (loaded->isEquivalentTo (saved.get(), false)) << loaded->toString();
 }

@@ -34,6 +34,24 @@ inline void countBlocking() noexcept
         blockingCalls.fetch_add (1, std::memory_order_relaxed);
 }
 
+// The first few mutexes locked while armed, so a test can tell one lock taken often from many.
+constexpr int maxMutexes = 32;
+std::atomic<const void*> lockedMutexes[maxMutexes] {};
+
+inline void countLock (const void* mutex) noexcept
+{
+    if (! armed)
+        return;
+    countBlocking();
+    for (auto& slot : lockedMutexes)
+    {
+        const void* expected = nullptr;
+        if (slot.load (std::memory_order_relaxed) == mutex
+            || slot.compare_exchange_strong (expected, mutex, std::memory_order_relaxed) || expected == mutex)
+            return;
+    }
+}
+
 template <typename Fn>
 Fn realFunction (const char* name) noexcept
 {
@@ -55,6 +73,16 @@ void resetAudioThreadCounts()
 {
     allocations = 0;
     blockingCalls = 0;
+    for (auto& slot : lockedMutexes)
+        slot = nullptr;
+}
+
+int distinctLockedMutexes()
+{
+    int n = 0;
+    for (auto& slot : lockedMutexes)
+        n += slot.load() != nullptr ? 1 : 0;
+    return n;
 }
 } // namespace lvtest
 
@@ -110,14 +138,14 @@ int posix_memalign (void** out, size_t alignment, size_t size)
 
 int pthread_mutex_lock (pthread_mutex_t* m)
 {
-    countBlocking();
+    countLock (m);
     static auto real = realFunction<int (*) (pthread_mutex_t*)> ("pthread_mutex_lock");
     return real (m);
 }
 
 int pthread_mutex_trylock (pthread_mutex_t* m)
 {
-    countBlocking();
+    countLock (m);
     static auto real = realFunction<int (*) (pthread_mutex_t*)> ("pthread_mutex_trylock");
     return real (m);
 }

@@ -25,4 +25,7 @@ struct ScopedAudioThreadGuard
 AudioThreadCounts audioThreadCounts();
 void resetAudioThreadCounts();
 
+// How many different mutexes were locked while armed since the last reset (up to 32).
+int distinctLockedMutexes();
+
 } // namespace lvtest

@@ -15,6 +15,14 @@ constexpr float alwaysRepeat = 10.0f;
 // p0 far below 0 makes the chance negative: nothing ever repeats.
 constexpr float neverRepeat = -10.0f;
 
+float largestStep (const std::vector<float>& v)
+{
+    float m = 0.0f;
+    for (size_t i = 1; i < v.size(); ++i)
+        m = std::max (m, std::abs (v[i] - v[i - 1]));
+    return m;
+}
+
 TEST (GlitchFx, RecordingPassesTheInputBitForBit)
 {
     const lv::FxParams settings[] = { { neverRepeat, 0.0f, 0.0f }, { neverRepeat, 1.0f, 1.0f },
@@ -59,79 +67,134 @@ TEST (GlitchFx, SliceLengthFollowsDivisionAndTempo)
         EXPECT_EQ (fx.capacity, (int) c.sampleRate + 1);
         EXPECT_EQ (fx.sliceLength, c.expected);
 
-        // A constant input comes back unchanged until the first repeat starts at gain 0.
-        StereoSignal s (c.expected + 10, 1.0f);
+        // Ones for a slice, then silence: the repeat of the ones fades in over the silence from
+        // gain 0 at the boundary, so the output first leaves the input one sample after it.
+        StereoSignal s (c.expected + 10);
+        std::fill (s.left.begin(), s.left.begin() + c.expected, 1.0f);
+        const auto in = s.left;
         runAtTempo (fx, s, 2, 512, c.bpm);
         int firstChange = -1;
         for (int i = 0; i < s.size() && firstChange < 0; ++i)
-            if (s.left[(size_t) i] != 1.0f)
-                firstChange = i;
+            if (s.left[(size_t) i] != in[(size_t) i])
+                firstChange = i - 1;
         EXPECT_EQ (firstChange, c.expected);
     }
 }
 
-// Replays the unit's decisions on a second generator with the same seed: one float per
-// recorded slice, a repeat count only when it repeats, nothing at the end of a repeat.
+// The output the unit must give for `in`, replayed on a second generator with the unit's seed:
+// recorded slices pass unchanged, and after each one draws a float and, when it repeats, a
+// count; each repeat plays the slice with fades at both ends. Where a repeat meets live audio
+// (the start of the first repeat, the end of the last) the input crossfades with it over the
+// fade; elsewhere the repeats are as they always were.
+struct GlitchReplay
+{
+    std::vector<float> left, right;
+    int countOf[4] {};
+    juce::Random generator;
+};
+
+int mismatches (const StereoSignal& out, const GlitchReplay& expected)
+{
+    int n = 0;
+    for (size_t i = 0; i < out.left.size(); ++i)
+        n += (out.left[i] != expected.left[i] || out.right[i] != expected.right[i]) ? 1 : 0;
+    return n;
+}
+
+GlitchReplay replayGlitch (const StereoSignal& in, int L, int fade, float probability, bool backwards, juce::int64 seed)
+{
+    GlitchReplay r { in.left, in.right, {}, juce::Random (seed) };
+    int start = 0;
+    while (start + L <= in.size())
+    {
+        const int slice = start;
+        start += L;
+        const float draw = r.generator.nextFloat();
+        const int repeats = probability > draw ? r.generator.nextInt (3) + 1 : 0;
+        ++r.countOf[repeats];
+
+        for (int k = 0; k < repeats && start < in.size(); ++k, start += L)
+            for (int p = 0; p < L && start + p < in.size(); ++p)
+            {
+                const auto at = (size_t) (start + p), from = (size_t) (slice + (backwards ? L - 1 - p : p));
+                const float g = expectedEdgeFade (p, L, fade);
+                const bool ramp = (k == 0 && p < fade) || (k == repeats - 1 && p > L - fade);
+                const float live = ramp ? 1.0f - g : 0.0f;
+                r.left[at] = ramp ? g * in.left[from] + live * in.left[at] : g * in.left[from];
+                r.right[at] = ramp ? g * in.right[from] + live * in.right[at] : g * in.right[from];
+            }
+    }
+    return r;
+}
+
+// Draw order, draws, recording, slice lengths and every sample outside the crossfades are what
+// the unit has always given; the table's seeds reach every repeat count, forwards and backwards.
 TEST (GlitchFx, RepeatDecisionsFollowTheDrawRule)
 {
-    struct Case { float p0; float probability; float p1; int sliceLength; juce::int64 seed; };
-    const Case cases[] = { { 1.0f, 0.7f, 1.0f, 2756, 42 }, { 0.0f, 0.3f, 1.0f, 2756, 1234567 },
-                           { 0.5f, 0.5f, 0.0f, 5512, 99 } };
+    struct Case { float p0; float probability; float p1; float p2; int sliceLength; juce::int64 seed; };
+    const Case cases[] = { { 1.0f, 0.7f, 1.0f, 0.2f, 2756, 42 }, { 0.0f, 0.3f, 1.0f, 0.2f, 2756, 1234567 },
+                           { 0.5f, 0.5f, 0.0f, 0.2f, 5512, 99 }, { 1.0f, 0.7f, 1.0f, 0.9f, 2756, 42 } };
     const int fade = 88;
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << "p0 " << c.p0 << " seed " << c.seed);
+        SCOPED_TRACE (testing::Message() << "p0 " << c.p0 << " p2 " << c.p2 << " seed " << c.seed);
         lv::GlitchFx fx;
-        prepareAtTempo (fx, 44100.0, 120.0, { c.p0, c.p1, 0.2f });
+        prepareAtTempo (fx, 44100.0, 120.0, { c.p0, c.p1, c.p2 });
         fx.random.setSeed (c.seed);
-        juce::Random replay (c.seed);
 
-        const int L = c.sliceLength;
         juce::Random noise (17);
-        StereoSignal in (120 * L + 31);
+        StereoSignal in (120 * c.sliceLength + 31);
         fillWhiteNoise (in, noise);
         StereoSignal out = in;
         runAtTempo (fx, out, 2, 512, 120.0);
+        auto expected = replayGlitch (in, c.sliceLength, fade, c.probability, c.p2 > 0.7f, c.seed);
 
-        int countOf[4] = {};
-        int mismatches = 0;
-        int start = 0;
-        while (start + L <= out.size())
-        {
-            // A recorded slice passes unchanged.
-            for (int p = 0; p < L; ++p)
-                if (out.left[(size_t) (start + p)] != in.left[(size_t) (start + p)]
-                    || out.right[(size_t) (start + p)] != in.right[(size_t) (start + p)])
-                    ++mismatches;
-
-            const int slice = start;
-            start += L;
-
-            const float r = replay.nextFloat();
-            const int repeats = c.probability > r ? replay.nextInt (3) + 1 : 0;
-            ++countOf[repeats];
-
-            // Each repeat plays the same recorded samples with the same fades.
-            for (int k = 0; k < repeats && start + L <= out.size(); ++k, start += L)
-                for (int p = 0; p < L; ++p)
-                {
-                    const float g = expectedEdgeFade (p, L, fade);
-                    if (out.left[(size_t) (start + p)] != g * in.left[(size_t) (slice + p)]
-                        || out.right[(size_t) (start + p)] != g * in.right[(size_t) (slice + p)])
-                        ++mismatches;
-                }
-        }
-
-        EXPECT_EQ (mismatches, 0);
-        // The seeds are chosen so that every branch of the rule is exercised.
-        EXPECT_GT (countOf[0], 0);
-        EXPECT_GT (countOf[1], 0);
-        EXPECT_GT (countOf[2], 0);
-        EXPECT_GT (countOf[3], 0);
-        // Both generators must be at the same point: the next draws agree.
-        EXPECT_EQ (fx.random.nextInt (1 << 30), replay.nextInt (1 << 30));
+        EXPECT_EQ (mismatches (out, expected), 0);
+        for (int repeats = 0; repeats <= 3; ++repeats)
+            EXPECT_GT (expected.countOf[repeats], 0) << repeats << " repeats never drawn";
+        // Both generators are at the same point: the next draws agree.
+        EXPECT_EQ (fx.random.nextInt (1 << 30), expected.generator.nextInt (1 << 30));
     }
+}
+
+// A 73 Hz full-scale sine through one to three repeats, forwards and backwards: the largest step
+// between neighbouring output samples stays near the sine's own, so no transition clicks. A
+// 2 ms crossfade between two opposite full-scale signals alone is about 3.2 times the step.
+TEST (GlitchFx, NoClickWhereRepeatsMeetLiveAudio)
+{
+    for (const double rate : { 44100.0, 48000.0 })
+        for (const bool backwards : { false, true })
+            for (int repeats = 1; repeats <= 3; ++repeats)
+            {
+                SCOPED_TRACE (testing::Message() << rate << " Hz, " << repeats << " repeat(s)" << (backwards ? " backwards" : ""));
+
+                // A seed whose first recorded slice is repeated exactly `repeats` times.
+                juce::int64 seed = 1;
+                for (;; ++seed)
+                {
+                    juce::Random r (seed);
+                    r.nextFloat();
+                    if (r.nextInt (3) + 1 == repeats)
+                        break;
+                }
+
+                lv::GlitchFx fx;
+                prepareAtTempo (fx, rate, 120.0, { alwaysRepeat, 0.0f, backwards ? 1.0f : 0.0f });
+                fx.random.setSeed (seed);
+                const int L = fx.sliceLength;
+
+                StereoSignal s ((repeats + 2) * L);
+                for (int i = 0; i < s.size(); ++i)
+                    s.left[(size_t) i] = s.right[(size_t) i] = (float) std::sin (twoPi * 73.0 * i / rate);
+                const auto sineStep = largestStep (s.left);
+                runAtTempo (fx, s, 2, 512, 120.0);
+
+                const auto ratio = largestStep (s.left) / sineStep;
+                std::printf ("glitch %.0f Hz %s %d repeat(s): largest step %.2f times the sine's\n", rate,
+                             backwards ? "backwards" : "forwards", repeats, ratio);
+                EXPECT_LT (ratio, 4.0f);
+            }
 }
 
 TEST (GlitchFx, RepeatsPlayForwardsUpToSevenTenthsAndBackwardsAbove)
@@ -144,27 +207,20 @@ TEST (GlitchFx, RepeatsPlayForwardsUpToSevenTenthsAndBackwardsAbove)
         SCOPED_TRACE (testing::Message() << "p2 " << c.p2);
         lv::GlitchFx fx;
         prepareAtTempo (fx, 48000.0, 120.0, { alwaysRepeat, 1.0f, c.p2 });
-        const int L = fx.sliceLength, fade = 96;
+        fx.random.setSeed (3);
+        const int L = fx.sliceLength;
         ASSERT_EQ (L, 3000);
 
         juce::Random noise (23);
-        StereoSignal in (2 * L);
+        StereoSignal in (5 * L);
         fillWhiteNoise (in, noise);
         StereoSignal out = in;
         runAtTempo (fx, out, 2, 512, 120.0);
 
-        int mismatches = 0;
-        for (int p = 0; p < L; ++p)
-        {
-            const size_t src = (size_t) (c.backwards ? L - 1 - p : p);
-            const float g = expectedEdgeFade (p, L, fade);
-            if (out.left[(size_t) (L + p)] != g * in.left[src] || out.right[(size_t) (L + p)] != g * in.right[src])
-                ++mismatches;
-        }
-        EXPECT_EQ (mismatches, 0);
-        EXPECT_EQ (out.left[(size_t) L], 0.0f);
-        const size_t lastSource = c.backwards ? 0 : (size_t) (L - 1);
-        EXPECT_EQ (out.left[(size_t) (2 * L - 1)], (1.0f / (float) fade) * in.left[lastSource]);
+        const auto expected = replayGlitch (in, L, 96, 4.3f, c.backwards, 3);
+        EXPECT_EQ (mismatches (out, expected), 0);
+        // The first repeat, mid-slice: the slice itself, in the expected direction.
+        EXPECT_EQ (out.left[(size_t) (L + L / 2)], in.left[(size_t) (c.backwards ? L - 1 - L / 2 : L / 2)]);
     }
 }
 
@@ -221,6 +277,39 @@ TEST (GlitchFx, TempoChangeWaitsUntilRecordingResumes)
     EXPECT_TRUE (changedOnlyWhereRecordingResumes);
     EXPECT_EQ (changes, 1);
     EXPECT_EQ (fx.sliceLength, 11025);
+}
+
+// Restored settings far outside 0..1, absurd tempos and rates far below any host's: the pieces
+// stay inside the arrays and the output is made of the input alone. No loop depends on a setting.
+TEST (GlitchFx, HostileSettingsTemposAndRates)
+{
+    struct Case { double sampleRate; double bpm; lv::FxParams p; };
+    std::vector<Case> cases;
+    for (const float v : { 1.0e6f, -1.0e6f, 1.0e30f, -1.0e30f, 3.0e38f, -3.0e38f })
+        for (const lv::FxParams p : { lv::FxParams { v, 0.5f, 0.5f }, lv::FxParams { alwaysRepeat, v, v } })
+            cases.push_back ({ 44100.0, 120.0, p });
+    for (const double bpm : { 1.0e6, 1.0e30, 3.0e38, HUGE_VAL, -HUGE_VAL, 1.0e-300 })
+        cases.push_back ({ 44100.0, bpm, { alwaysRepeat, 1.0f, 1.0f } });
+    for (const double r : { 1.0, 20.0, 150.0, 255.0 })
+        cases.push_back ({ r, 120.0, { alwaysRepeat, 0.0f, 1.0f } });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, " << c.bpm << " bpm, p " << c.p.p0 << " " << c.p.p1 << " " << c.p.p2);
+        lv::GlitchFx fx;
+        prepareAtTempo (fx, c.sampleRate, c.bpm, c.p);
+        juce::Random noise (9);
+        StereoSignal s ((int) c.sampleRate + 2000);
+        fillWhiteNoise (s, noise);
+        for (int start = 0; start < s.size(); start += 512)
+        {
+            runAtTempo (fx, s, 2, 512, c.bpm, start, std::min (start + 512, s.size()));
+            ASSERT_GE (fx.sliceLength, 1);
+            ASSERT_LT (fx.sliceLength, fx.capacity);
+            ASSERT_LT (fx.pos, fx.sliceLength);
+        }
+        EXPECT_LE (std::max (peakAbs (s.left), peakAbs (s.right)), 1.0f);
+    }
 }
 
 TEST (GlitchFx, MonoTouchesOnlyChannelZeroState)

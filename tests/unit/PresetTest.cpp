@@ -220,7 +220,7 @@ TEST_F (PresetTest, FilesThatAreNotPresetsChangeNothing)
     // A DTD could make the parser read other files; a preset never has one.
     ASSERT_TRUE (file ("dtd.lurren").replaceWithText ("<?xml version=\"1.0\"?>\n<!DOCTYPE LurrenVimbo SYSTEM \"good.lurren\">" + body));
     ASSERT_TRUE (file ("huge.lurren").replaceWithText (good + juce::String::repeatedString (" ", (int) lvpresets::kMaxPresetBytes)));
-    // Text that JUCE's parser would loop on, read past, or recurse through until the stack ends.
+    // Not well-formed, not UTF-8, or nested past the limit.
     ASSERT_TRUE (file ("pi.lurren").replaceWithText ("<LurrenVimbo><?" "?>c</LurrenVimbo>"));
     const char notUtf8[] = { '<', 'L', 'u', 'r', 'r', 'e', 'n', 'V', 'i', 'm', 'b', 'o', ' ', 'a', '=', '"', (char) 0xc3 };
     ASSERT_TRUE (file ("utf8.lurren").replaceWithData (notUtf8, sizeof (notUtf8)));

@@ -370,6 +370,30 @@ TEST_F (ProcessorFixture, SlotBypassDrivesAmountToZeroWhileUnitRuns)
     EXPECT_EQ (probe.chunks.size(), 8u);
 }
 
+// Any rate a host may prepare with, from 1 Hz up: after the fade the chain settles to the unit's
+// level mixed by an amount of 50 %.
+TEST_F (ProcessorFixture, AnySampleRateFromOneHertz)
+{
+    auto& probe = insertProbe (0, 1, 0.25f);
+    setPlain ("amt0", 50.0f);
+
+    for (const double rate : { 1.0, 20.0, 100.0, 150.0, 384000.0 })
+    {
+        proc.prepareToPlay (rate, 512);
+        EXPECT_DOUBLE_EQ (probe.preparedRate, rate);
+
+        juce::AudioBuffer<float> buffer (2, 1300);
+        for (int block = 0; block < 10; ++block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, 1300);
+            process (buffer);
+        }
+        EXPECT_EQ (buffer.getSample (0, 1299), 0.375f) << rate;
+        EXPECT_EQ (buffer.getSample (1, 1299), 0.375f) << rate;
+    }
+}
+
 TEST_F (ProcessorFixture, ReleaseThenPrepareAtAnotherRate)
 {
     auto& probe = insertProbe (0, 1);

@@ -74,22 +74,103 @@ TEST (ReverbFx, SettingsMoveOnlyRoomSizeAndDampingPerKind)
     }
 }
 
+// Also on the first activation after construction, where JUCE's reverb would start from its own
+// default dry level and only ramp to the unit's 0.
 TEST (ReverbFx, ImpulseGivesNoDirectSoundOnlyReverberation)
 {
     for (int kind = 0; kind <= 2; ++kind)
-    {
         for (int numChannels = 1; numChannels <= 2; ++numChannels)
-        {
-            lv::ReverbFx fx (kind);
-            activateSettled (fx, rate, block, numChannels, { 0.5f, 0.5f, 0.5f }, settleSeconds);
-            const auto s = impulseResponse (fx, numChannels, 0.5);
+            for (const bool fresh : { true, false })
+            {
+                const auto where = testing::Message() << "kind " << kind << " channels " << numChannels
+                                                      << (fresh ? " first activation" : " settled");
+                lv::ReverbFx fx (kind);
+                if (fresh)
+                    activate (fx, rate, block, numChannels, { 0.5f, 0.5f, 0.5f });
+                else
+                    activateSettled (fx, rate, block, numChannels, { 0.5f, 0.5f, 0.5f }, settleSeconds);
+                const auto s = impulseResponse (fx, numChannels, 0.5);
 
-            // The shortest comb is about 25 ms long: nothing at all may come out before it.
-            const size_t twentyMs = (size_t) (0.02 * rate);
-            EXPECT_EQ (peakAbs (std::vector<float> (s.left.begin(), s.left.begin() + (long) twentyMs)), 0.0f)
-                << "kind " << kind << " channels " << numChannels;
-            EXPECT_GT (peakAbs (s.left, twentyMs), 0.01f) << "kind " << kind << " channels " << numChannels;
+                // The shortest comb is about 25 ms long: nothing at all may come out before it.
+                const size_t twentyMs = (size_t) (0.02 * rate);
+                EXPECT_EQ (peakAbs (std::vector<float> (s.left.begin(), s.left.begin() + (long) twentyMs)), 0.0f) << where;
+                EXPECT_GT (peakAbs (s.left, twentyMs), 0.01f) << where;
+            }
+}
+
+// JUCE's reverb sizes its lines from the rate: at very low rates they would be empty (a
+// division by zero), at absurdly high ones the sizes overflow. Every normal rate is JUCE's own
+// reverb as it is.
+TEST (ReverbFx, AnyRateFromOneHertzUp)
+{
+    for (const double r : { 1.0, 20.0, 100.0, 150.0, 195.0, 196.0, 22050.0, 44100.0, 96000.0, 192000.0, 5.0e6 })
+        for (int kind = 0; kind <= 2; ++kind)
+        {
+            const auto where = testing::Message() << r << " Hz, kind " << kind;
+            lv::ReverbFx fx (kind);
+            activateSettled (fx, r, block, 2, { 0.5f, 0.5f, 0.5f }, settleSeconds);
+            StereoSignal s ((int) std::min (r, 50000.0) + block);
+            s.left[0] = s.right[0] = 1.0f;
+            processInBlocks (fx, s, 2, block);
+            EXPECT_TRUE (allFinite (s.left) && allFinite (s.right)) << where;
+            EXPECT_GT (peakAbs (s.left), 0.0f) << where;
+
+            if (r < 196.0 || r > 1.3e6)
+                continue;
+            juce::dsp::Reverb plain;
+            plain.prepare ({ r, (juce::uint32) block, 2 });
+            plain.setParameters (fx.reverb.getParameters());
+            const auto runPlain = [&plain] (StereoSignal& signal) {
+                for (int start = 0; start < signal.size(); start += block)
+                {
+                    float* ch[2] = { signal.left.data() + start, signal.right.data() + start };
+                    juce::dsp::AudioBlock<float> b (ch, 2, (size_t) std::min (block, signal.size() - start));
+                    plain.process (juce::dsp::ProcessContextReplacing<float> (b));
+                }
+            };
+            StereoSignal settle ((int) (settleSeconds * r)), expected (s.size());
+            runPlain (settle);
+            plain.reset();
+            expected.left[0] = expected.right[0] = 1.0f;
+            runPlain (expected);
+            EXPECT_EQ (s.left, expected.left) << where;
+            EXPECT_EQ (s.right, expected.right) << where;
         }
+}
+
+// Restored settings far outside 0..1 may drive the reverb unstable (no loop of it depends on a
+// setting, so a block still costs what a normal one does); after a reset and normal settings the
+// unit sounds exactly as a new one.
+TEST (ReverbFx, HugeSettingsLeaveNothingBehindAfterReset)
+{
+    const float huge[] = { 1.0e6f, -1.0e6f, 1.0e30f, -1.0e30f, 3.0e38f, -3.0e38f };
+    const lv::FxParams normal { 0.5f, 0.5f, 0.5f };
+
+    for (int kind = 0; kind <= 2; ++kind)
+    {
+        lv::ReverbFx reference (kind);
+        activateSettled (reference, rate, block, 2, normal, settleSeconds);
+        const auto expected = impulseResponse (reference, 2, 0.5);
+
+        for (int setting = 0; setting < 3; ++setting)
+            for (const float value : huge)
+            {
+                const auto where = testing::Message() << "kind " << kind << " p" << setting << " = " << value;
+                lv::FxParams p = normal;
+                (setting == 0 ? p.p0 : setting == 1 ? p.p1 : p.p2) = value;
+
+                lv::ReverbFx fx (kind);
+                activate (fx, rate, block, 2, p);
+                juce::Random noise (3);
+                runNoiseThenReset (fx, 2, (int) (0.2 * rate), block, noise);
+
+                fx.setParams (normal);
+                processSilence (fx, 2, (int) (settleSeconds * rate), block);
+                fx.reset();
+                const auto s = impulseResponse (fx, 2, 0.5);
+                EXPECT_EQ (s.left, expected.left) << where;
+                EXPECT_EQ (s.right, expected.right) << where;
+            }
     }
 }
 

@@ -3,6 +3,8 @@
 #include "ProbeFx.h"
 #include "processor/Slot.h"
 #include <gtest/gtest.h>
+#include <cfloat>
+#include <limits>
 
 namespace
 {
@@ -195,10 +197,79 @@ TEST_F (SlotFixture, MonoRunsOnlyChannelZeroAndTempoReachesUnit)
     EXPECT_DOUBLE_EQ (probes[1]->bpm, 87.5);
 }
 
+// One sample that is not finite anywhere in a chunk drops the unit's whole output for the slot's
+// input and resets the unit; the largest finite value passes. The next clean chunk sounds again.
+TEST_F (SlotFixture, OutputThatIsNotFiniteIsDroppedForTheInputAndTheUnitReset)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct { int channels; int index; float value; bool dropped; } cases[] = {
+        { 2, 0, nan, true },    { 2, 511, inf, true },      { 2, 200, -inf, true },
+        { 2, 37, -nan, true },  { 1, 511, nan, true },      { 2, 300, FLT_MAX, false },
+        { 2, 301, -FLT_MAX, false },
+    };
+
+    slot.store (1, {});
+    settle (6); // fade over, amount at 1: the slot's output is the unit's
+    auto& probe = *probes[1];
+
+    for (const auto& c : cases)
+    {
+        std::vector<float> left (512), right (512);
+        for (size_t i = 0; i < 512; ++i)
+        {
+            left[i] = 0.001f * (float) i;
+            right[i] = -left[i];
+        }
+        const auto inLeft = left, inRight = right;
+        float* ch[2] = { left.data(), right.data() };
+
+        const int resets = probe.resets;
+        probe.spikeIndex = c.index;
+        probe.spikeValue = c.value;
+        slot.process (ch, c.channels, 512, 1.0f, 120.0);
+
+        auto& spiked = c.channels == 2 ? right : left;
+        if (c.dropped)
+        {
+            EXPECT_EQ (probe.resets, resets + 1) << c.index;
+            EXPECT_EQ (left, inLeft) << c.index;
+            if (c.channels == 2)
+            {
+                EXPECT_EQ (right, inRight) << c.index;
+            }
+        }
+        else
+        {
+            EXPECT_EQ (probe.resets, resets) << c.index;
+            EXPECT_EQ (spiked[(size_t) c.index], c.value);
+            EXPECT_EQ (left[10], 1.0f);
+        }
+
+        probe.spikeIndex = -1;
+        EXPECT_FLOAT_EQ (runChunk (512)[10], 1.0f) << "the unit sounds again after " << c.index;
+    }
+}
+
+TEST_F (SlotFixture, OutgoingUnitThatIsNotFiniteFadesFromTheInput)
+{
+    slot.store (1, {});
+    settle();
+    probes[1]->level = std::numeric_limits<float>::infinity();
+    const int resets = probes[1]->resets;
+
+    slot.store (2, {});
+    const auto wet = runChunk (512); // the input is silence
+    EXPECT_EQ (probes[1]->resets, resets + 1);
+    for (int i : { 0, 200, 511 })
+        EXPECT_FLOAT_EQ (wet[(size_t) i], 2.0f * (1.0f - (float) (1323 - i) / 1323.0f)) << "sample " << i;
+}
+
 TEST (SlotPrepare, FadeLengthFollowsSampleRate)
 {
     const struct { double rate; int fade; int ramp; } cases[] = {
         { 44100.0, 1323, 2205 }, { 48000.0, 1440, 2400 }, { 96000.0, 2880, 4800 }, { 20.0, 1, 1 },
+        { 1.0, 1, 1 }, { 384000.0, 11520, 19200 },
     };
 
     for (const auto& c : cases)

@@ -2,6 +2,7 @@
 // both, including data it must refuse.
 
 #include "processor/LurrenVimboProcessor.h"
+#include "processor/StateText.h"
 #include <gtest/gtest.h>
 #include <array>
 #include <cctype>
@@ -97,7 +98,7 @@ TEST_F (StateFixture, BinaryLayoutByteByByte)
     // JUCE's single-line form puts one space between the declaration and the root.
     EXPECT_EQ (text.rfind ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <LurrenVimbo>", 0), 0u) << text.substr (0, 80);
 
-    const auto xml = juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));
+    const auto xml = lv::parseStateText (text.data(), text.size());
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (xml->isEquivalentTo (proc.createStateXml().get(), false));
     ASSERT_EQ (xml->getTagName(), "LurrenVimbo");
@@ -291,7 +292,7 @@ class RestoreCases : public StateFixture, public ::testing::WithParamInterface<R
 TEST_P (RestoreCases, ApplyStateXml)
 {
     const auto& c = GetParam();
-    const auto xml = juce::parseXML (c.xml);
+    const auto xml = lv::parseStateText (c.xml, std::strlen (c.xml));
     ASSERT_NE (xml, nullptr);
 
     const auto blockBefore = save (proc);
@@ -328,7 +329,7 @@ TEST_P (RestoreCases, ApplyStateXml)
 
     // Whatever was restored can be saved and read back.
     const auto saved = save (proc);
-    const auto reread = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    const auto reread = lv::parseStateBinary (saved.getData(), (int) saved.getSize());
     ASSERT_NE (reread, nullptr);
     EXPECT_EQ (reread->getTagName(), "LurrenVimbo");
 }
@@ -345,7 +346,8 @@ INSTANTIATE_TEST_SUITE_P (State, RestoreCases, ::testing::ValuesIn (restoreCases
 
 TEST_F (StateFixture, OtherChildrenOfTheRootPassThroughAheadOfTheNewSlots)
 {
-    const auto xml = juce::parseXML (R"(<LurrenVimbo><EXTRA a="1"><INNER/></EXTRA><SLOTS pull="1"/><SLOTS pull="3" glock="1"/></LurrenVimbo>)");
+    const std::string text = R"(<LurrenVimbo><EXTRA a="1"><INNER/></EXTRA><SLOTS pull="1"/><SLOTS pull="3" glock="1"/></LurrenVimbo>)";
+    const auto xml = lv::parseStateText (text.data(), text.size());
     proc.applyStateXml (*xml);
 
     EXPECT_EQ (proc.lastPullRarity.load(), 1) << "the first SLOTS is the one read";
@@ -399,17 +401,7 @@ TEST_F (StateFixture, BinaryEdgeCases)
             bytes[4 + k] = (uint8_t) (length >> (8 * k));
         return b;
     };
-    auto wrapped = [] (const std::string& text)
-    {
-        juce::MemoryBlock b;
-        b.append ("VC2!", 4);
-        const auto length = (uint32_t) text.size();
-        const uint8_t le[4] = { (uint8_t) length, (uint8_t) (length >> 8), (uint8_t) (length >> 16), (uint8_t) (length >> 24) };
-        b.append (le, 4);
-        b.append (text.data(), text.size());
-        b.append ("", 1);
-        return b;
-    };
+    auto wrapped = [] (const std::string& text) { return lv::wrapStateText (text.data(), text.size()); };
 
     const auto textLength = (uint32_t) (good.getSize() - 9);
     juce::MemoryBlock wrongMagic (good), bigEndianMagic (good), noZero (good), truncatedData (good.getData(), good.getSize() - 40);
@@ -430,11 +422,7 @@ TEST_F (StateFixture, BinaryEdgeCases)
         { "length cut inside the text", withLength (textLength / 2), {}, false },
         { "text that is not XML", wrapped ("this is not xml"), {}, false },
         { "XML of another plug-in", wrapped ("<Other><SLOTS pull=\"1\"/></Other>"), {}, false },
-        // JUCE's reader runs past the end of text that is not UTF-8: refused like bad XML.
         { "text that is not UTF-8", wrapped ("<LurrenVimbo><SLOTS pull=\"1\"/><X a=\"\xff\"/></LurrenVimbo>"), {}, false },
-        // A processing instruction inside the tree can send JUCE's parser into an endless
-        // loop; none appears in a save, so any past the declaration is refused.
-        { "a processing instruction inside the tree", wrapped ("<LurrenVimbo><?pi?><SLOTS pull=\"1\"/></LurrenVimbo>"), {}, false },
         { "a cut UTF-8 sequence at the end", wrapped ("<LurrenVimbo><SLOTS pull=\"1\"/></LurrenVimbo>\xf0"), (int) (8 + 45), false },
         { "length beyond the data is cut to it", withLength (textLength + 1000), {}, true },
         { "largest positive length", withLength (0x7fffffffu), {}, true },
@@ -484,18 +472,13 @@ TEST_F (StateFixture, NestingDepthIsLimited)
         {
             LurrenVimboProcessor target;
             target.lastPullRarity.store (3);
-            juce::MemoryBlock data;
-            data.append ("VC2!", 4);
-            const auto length = (uint32_t) text.size();
-            const uint8_t le[4] = { (uint8_t) length, (uint8_t) (length >> 8), (uint8_t) (length >> 16), (uint8_t) (length >> 24) };
-            data.append (le, 4);
-            data.append (text.data(), text.size());
-            data.append ("", 1);
+            const auto data = lv::wrapStateText (text.data(), text.size());
             target.setStateInformation (data.getData(), (int) data.getSize());
             EXPECT_EQ (target.lastPullRarity.load(), accepted ? 1 : 3) << levels << " levels, host data";
         }
 
-        // A preset's tree, parsed elsewhere (only where the parser itself copes).
+        // A tree parsed elsewhere (here by JUCE, on text the test made), where the restore's
+        // own limit has to hold.
         if (levels <= 1000)
         {
             const auto xml = juce::parseXML (juce::String (text));

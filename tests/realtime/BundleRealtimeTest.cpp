@@ -1,0 +1,565 @@
+// The built module as a host runs it: no IAudioProcessor::process call into it (JUCE's VST3
+// client and the processor together) allocates, whatever the host sends and does in between.
+// The only locks are JUCE's own: the processor's callback lock, which its client holds around
+// every call into the processor so that suspendProcessing can keep blocks out, and the listener
+// locks of JUCE's parameter classes, taken for each parameter change the host sends.
+//
+// The host here is a few plain classes on the VST3 interfaces with every buffer, parameter queue
+// and stream made before processing starts, so that the guard, armed around process() alone,
+// counts only what the module does.
+
+#include "AudioThreadGuard.h"
+#include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivsthostapplication.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+#include <pluginterfaces/vst/ivstprocesscontext.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The VST3 interfaces are COM-style: objects go through release(), never delete.
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
+namespace
+{
+using namespace Steinberg;
+using lvtest::ScopedAudioThreadGuard;
+
+// Objects of the host live as long as the test: reference counts are not needed.
+#define LV_FIXED_REFCOUNT                                  \
+    uint32 PLUGIN_API addRef() override { return 1; }     \
+    uint32 PLUGIN_API release() override { return 1; }
+
+template <typename Interface>
+tresult queryOne (Interface* self, const TUID queried, void** obj)
+{
+    if (FUnknownPrivate::iidEqual (queried, Interface::iid) || FUnknownPrivate::iidEqual (queried, FUnknown::iid))
+    {
+        *obj = self;
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+struct HostApplication : Vst::IHostApplication
+{
+    tresult PLUGIN_API getName (Vst::String128 name) override
+    {
+        const char* text = "lv realtime host";
+        for (int i = 0; i < 128; ++i)
+            if ((name[i] = (Vst::TChar) text[i]) == 0)
+                break;
+        return kResultOk;
+    }
+    tresult PLUGIN_API createInstance (TUID, TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kResultFalse;
+    }
+    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override { return queryOne<Vst::IHostApplication> (this, queried, obj); }
+    LV_FIXED_REFCOUNT
+};
+
+// A growable byte stream for saved states, used only off the audio thread.
+struct MemoryStream : IBStream, ISizeableStream
+{
+    MemoryStream() = default;
+    explicit MemoryStream (std::vector<char> bytesToUse) : bytes (std::move (bytesToUse)) {}
+
+    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        const auto n = (int32) std::max<int64> (0, std::min<int64> (numBytes, (int64) bytes.size() - position));
+        std::memcpy (buffer, bytes.data() + position, (size_t) n);
+        position += n;
+        if (numBytesRead != nullptr)
+            *numBytesRead = n;
+        return kResultOk;
+    }
+    tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
+    {
+        if ((int64) bytes.size() < position + numBytes)
+            bytes.resize ((size_t) (position + numBytes));
+        std::memcpy (bytes.data() + position, buffer, (size_t) numBytes);
+        position += numBytes;
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = numBytes;
+        return kResultOk;
+    }
+    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
+    {
+        position = mode == kIBSeekSet ? pos : mode == kIBSeekCur ? position + pos : (int64) bytes.size() + pos;
+        position = std::max<int64> (0, std::min<int64> (position, (int64) bytes.size()));
+        if (result != nullptr)
+            *result = position;
+        return kResultOk;
+    }
+    tresult PLUGIN_API tell (int64* pos) override
+    {
+        *pos = position;
+        return kResultOk;
+    }
+    tresult PLUGIN_API getStreamSize (int64& size) override
+    {
+        size = (int64) bytes.size();
+        return kResultOk;
+    }
+    tresult PLUGIN_API setStreamSize (int64 size) override
+    {
+        bytes.resize ((size_t) size);
+        return kResultOk;
+    }
+    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual (queried, ISizeableStream::iid))
+        {
+            *obj = static_cast<ISizeableStream*> (this);
+            return kResultOk;
+        }
+        return queryOne<IBStream> (this, queried, obj);
+    }
+    LV_FIXED_REFCOUNT
+
+    std::vector<char> bytes;
+    int64 position = 0;
+};
+
+// Parameter changes in fixed storage, refilled before every block and never allocating.
+struct ParamQueue : Vst::IParamValueQueue
+{
+    Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+    int32 PLUGIN_API getPointCount() override { return numPoints; }
+    tresult PLUGIN_API getPoint (int32 index, int32& offset, Vst::ParamValue& value) override
+    {
+        if (index < 0 || index >= numPoints)
+            return kResultFalse;
+        offset = points[(size_t) index].offset;
+        value = points[(size_t) index].value;
+        return kResultOk;
+    }
+    tresult PLUGIN_API addPoint (int32 offset, Vst::ParamValue value, int32& index) override
+    {
+        if (numPoints == (int32) points.size())
+            return kResultFalse;
+        index = numPoints;
+        points[(size_t) numPoints++] = { offset, value };
+        return kResultOk;
+    }
+    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override { return queryOne<Vst::IParamValueQueue> (this, queried, obj); }
+    LV_FIXED_REFCOUNT
+
+    struct Point { int32 offset; Vst::ParamValue value; };
+    Vst::ParamID id = 0;
+    int32 numPoints = 0;
+    std::array<Point, 8> points {};
+};
+
+struct ParamChanges : Vst::IParameterChanges
+{
+    void clear() { numQueues = 0; }
+
+    int32 PLUGIN_API getParameterCount() override { return numQueues; }
+    Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
+    {
+        return index >= 0 && index < numQueues ? &queues[(size_t) index] : nullptr;
+    }
+    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID& id, int32& index) override
+    {
+        for (index = 0; index < numQueues; ++index)
+            if (queues[(size_t) index].id == id)
+                return &queues[(size_t) index];
+        if (numQueues == (int32) queues.size())
+            return nullptr;
+        auto& q = queues[(size_t) (index = numQueues++)];
+        q.id = id;
+        q.numPoints = 0;
+        return &q;
+    }
+    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override { return queryOne<Vst::IParameterChanges> (this, queried, obj); }
+    LV_FIXED_REFCOUNT
+
+    int32 numQueues = 0;
+    std::array<ParamQueue, 16> queues {};
+};
+
+template <typename Interface>
+Interface* queryFrom (FUnknown* object)
+{
+    void* result = nullptr;
+    return object != nullptr && object->queryInterface (Interface::iid, &result) == kResultOk ? static_cast<Interface*> (result)
+                                                                                              : nullptr;
+}
+
+// The saved state with other line-ups: the SLOT elements of a state the module wrote, rewritten.
+// JUCE's binary wrapper is "VC2!", the text's length, the text, a zero byte; JUCE's client keeps
+// its own data after it, which stays as it is.
+std::vector<char> withLineUp (const std::vector<char>& state, const std::array<int, 4>& types, std::mt19937& random)
+{
+    if (state.size() < 9 || std::memcmp (state.data(), "VC2!", 4) != 0)
+        return {};
+
+    uint32 length = 0;
+    std::memcpy (&length, state.data() + 4, 4);
+    std::string text (state.data() + 8, length);
+    const std::vector<char> rest (state.begin() + 8 + length, state.end());
+
+    std::uniform_real_distribution<float> setting (0.0f, 1.0f);
+    size_t from = 0;
+    for (const int type : types)
+    {
+        const auto start = text.find ("<SLOT ", from);
+        const auto end = text.find ("/>", start);
+        if (start == std::string::npos || end == std::string::npos)
+            return {};
+        const auto slot = "<SLOT type=\"" + std::to_string (type) + "\" p0=\"" + std::to_string (setting (random))
+                        + "\" p1=\"" + std::to_string (setting (random)) + "\" p2=\"" + std::to_string (setting (random))
+                        + "\" locked=\"0\"/>";
+        text.replace (start, end + 2 - start, slot);
+        from = start + slot.size();
+    }
+
+    std::vector<char> result (state.begin(), state.begin() + 4);
+    length = (uint32) text.size();
+    result.insert (result.end(), (const char*) &length, (const char*) &length + 4);
+    result.insert (result.end(), text.begin(), text.end());
+    result.insert (result.end(), rest.begin(), rest.end());
+    return result;
+}
+
+// The four slot types of a saved state, as text.
+std::string lineUpOf (const std::vector<char>& state)
+{
+    const std::string text (state.begin(), state.end());
+    std::string types;
+    for (auto at = text.find ("<SLOT type=\""); at != std::string::npos; at = text.find ("<SLOT type=\"", at + 1))
+        types += text.substr (at + 12, text.find ('"', at + 12) - at - 12) + " ";
+    return types;
+}
+
+// The module with one component, its controller connected, as a host sets them up.
+struct HostedModule
+{
+    HostedModule()
+    {
+        handle = dlopen (LV_PLUGIN_BINARY, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+            return;
+        using Entry = bool (*) (void*);
+        using GetFactory = IPluginFactory* (PLUGIN_API*) ();
+        if (auto entry = (Entry) dlsym (handle, "ModuleEntry"))
+            entry (handle);
+        if (auto getFactory = (GetFactory) dlsym (handle, "GetPluginFactory"))
+            factory = getFactory();
+        if (factory == nullptr)
+            return;
+
+        for (int32 i = 0; i < factory->countClasses(); ++i)
+        {
+            PClassInfo info;
+            if (factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+                component = create<Vst::IComponent> (info.cid);
+        }
+        if (component == nullptr || component->initialize (&host) != kResultOk)
+            return;
+        processor = queryFrom<Vst::IAudioProcessor> (component);
+
+        TUID controllerId;
+        if (component->getControllerClassId (controllerId) == kResultOk)
+            controller = create<Vst::IEditController> (controllerId);
+        if (controller == nullptr || controller->initialize (&host) != kResultOk)
+            return;
+
+        componentPoint = queryFrom<Vst::IConnectionPoint> (component);
+        controllerPoint = queryFrom<Vst::IConnectionPoint> (controller);
+        if (componentPoint == nullptr || controllerPoint == nullptr)
+            return;
+        componentPoint->connect (controllerPoint);
+        controllerPoint->connect (componentPoint);
+
+        auto state = saveState();
+        controller->setComponentState (&state);
+
+        for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+            controller->getParameterInfo (i, info);
+            std::string title;
+            for (int c = 0; c < 128 && info.title[c] != 0; ++c)
+                title += (char) info.title[c];
+            paramIds[(info.flags & Vst::ParameterInfo::kIsBypass) != 0 ? "host bypass" : title] = info.id;
+        }
+    }
+
+    ~HostedModule()
+    {
+        if (processor != nullptr)
+            stop();
+        if (componentPoint != nullptr && controllerPoint != nullptr)
+        {
+            componentPoint->disconnect (controllerPoint);
+            controllerPoint->disconnect (componentPoint);
+        }
+        for (FUnknown* object : { (FUnknown*) componentPoint, (FUnknown*) controllerPoint, (FUnknown*) processor })
+            if (object != nullptr)
+                object->release();
+        if (controller != nullptr)
+        {
+            controller->terminate();
+            controller->release();
+        }
+        if (component != nullptr)
+        {
+            component->terminate();
+            component->release();
+        }
+        if (factory != nullptr)
+            factory->release();
+        if (handle != nullptr)
+        {
+            if (auto exit = (bool (*)()) dlsym (handle, "ModuleExit"))
+                exit();
+            dlclose (handle);
+        }
+    }
+
+    template <typename Interface>
+    Interface* create (const TUID cid)
+    {
+        void* object = nullptr;
+        return factory->createInstance (cid, Interface::iid, &object) == kResultOk ? static_cast<Interface*> (object) : nullptr;
+    }
+
+    bool ready() const { return processor != nullptr && controller != nullptr && paramIds.size() == 11; }
+
+    MemoryStream saveState()
+    {
+        MemoryStream s;
+        component->getState (&s);
+        s.seek (0, IBStream::kIBSeekSet, nullptr);
+        return s;
+    }
+
+    // Buses, rate and block size, then activation, as a host sets up a run.
+    bool start (double sampleRate, int32 maxBlock, int numChannels)
+    {
+        Vst::SpeakerArrangement layout = numChannels == 1 ? Vst::SpeakerArr::kMono : Vst::SpeakerArr::kStereo;
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, maxBlock, sampleRate };
+        return processor->setBusArrangements (&layout, 1, &layout, 1) == kResultTrue
+            && component->activateBus (Vst::kAudio, Vst::kInput, 0, true) == kResultOk
+            && component->activateBus (Vst::kAudio, Vst::kOutput, 0, true) == kResultOk
+            && processor->setupProcessing (setup) == kResultTrue
+            && component->setActive (true) == kResultOk
+            && processor->setProcessing (true) == kResultTrue;
+    }
+
+    void stop()
+    {
+        processor->setProcessing (false);
+        component->setActive (false);
+    }
+
+    void* handle = nullptr;
+    HostApplication host;
+    IPluginFactory* factory = nullptr;
+    Vst::IComponent* component = nullptr;
+    Vst::IAudioProcessor* processor = nullptr;
+    Vst::IEditController* controller = nullptr;
+    Vst::IConnectionPoint* componentPoint = nullptr;
+    Vst::IConnectionPoint* controllerPoint = nullptr;
+    std::map<std::string, Vst::ParamID> paramIds;
+};
+
+struct Run
+{
+    long processCalls = 0, audioCalls = 0, parameterQueues = 0;
+    long allocations = 0, locks = 0;
+    long blocksWithUnexplainedLocks = 0;
+    int lockedMutexes = 0;
+};
+
+// One run of the host's audio thread: blocks of many lengths, parameter changes with several
+// points, host bypass stretches, silent inputs, in-place buffers and parameter flushes, while
+// another thread restores states with other line-ups and moves the controller's parameters.
+Run runBlocks (HostedModule& module, double sampleRate, int32 maxBlock, int numChannels, int numBlocks,
+               const std::vector<std::vector<char>>& states)
+{
+    std::vector<std::vector<float>> input ((size_t) numChannels, std::vector<float> ((size_t) maxBlock));
+    std::vector<std::vector<float>> output = input;
+    std::array<float*, 2> inPtr {}, outPtr {};
+    Vst::AudioBusBuffers inBus, outBus;
+    ParamChanges inChanges, outChanges;
+    Vst::ProcessContext context {};
+    context.sampleRate = sampleRate;
+
+    Vst::ProcessData data;
+    data.processMode = Vst::kRealtime;
+    data.symbolicSampleSize = Vst::kSample32;
+    data.inputParameterChanges = &inChanges;
+    data.outputParameterChanges = &outChanges;
+    data.processContext = &context;
+
+    const std::array<const char*, 11> names { "Mix", "Bypass", "FX 1 Amount", "FX 1 Bypass", "FX 2 Amount", "FX 2 Bypass",
+                                              "FX 3 Amount", "FX 3 Bypass", "FX 4 Amount", "FX 4 Bypass", "host bypass" };
+    const int32 lengths[] = { maxBlock, 1, 37, maxBlock / 2, maxBlock - 1, 128, 300 % maxBlock + 1 };
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+
+    std::atomic<bool> done { false };
+    std::thread hostThread ([&] {
+        std::mt19937 r (99);
+        for (size_t k = 0; ! done; ++k)
+        {
+            MemoryStream state (states[k % states.size()]);
+            module.component->setState (&state);
+            state.seek (0, IBStream::kIBSeekSet, nullptr);
+            module.controller->setComponentState (&state);
+            module.controller->setParamNormalized (module.paramIds.at (names[r() % 10]), (double) (r() % 1000) / 999.0);
+            std::this_thread::sleep_for (std::chrono::microseconds (300));
+        }
+    });
+
+    Run run;
+    lvtest::resetAudioThreadCounts();
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        // Everything the host does to set up a block happens before the guard is armed.
+        const bool flush = b % 50 == 49; // parameters only, no audio
+        const bool silent = b % 7 == 3;
+        const bool inPlace = b % 3 == 1;
+        const int32 n = flush ? 0 : lengths[b % (int) std::size (lengths)];
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            for (int32 i = 0; i < n; ++i)
+                input[(size_t) ch][(size_t) i] = silent ? 0.0f : unit (random) * 2.0f - 1.0f;
+            inPtr[(size_t) ch] = input[(size_t) ch].data();
+            outPtr[(size_t) ch] = inPlace ? input[(size_t) ch].data() : output[(size_t) ch].data();
+        }
+        inBus.numChannels = outBus.numChannels = numChannels;
+        inBus.silenceFlags = silent ? (1u << numChannels) - 1 : 0;
+        inBus.channelBuffers32 = inPtr.data();
+        outBus.channelBuffers32 = outPtr.data();
+        data.numSamples = n;
+        data.numInputs = flush ? 0 : 1;
+        data.numOutputs = flush ? 0 : 1;
+        data.inputs = flush ? nullptr : &inBus;
+        data.outputs = flush ? nullptr : &outBus;
+
+        inChanges.clear();
+        outChanges.clear();
+        const int numChanged = (int) (random() % 4);
+        for (int k = 0; k < numChanged; ++k)
+        {
+            int32 index = 0;
+            auto* q = inChanges.addParameterData (module.paramIds.at (names[random() % 10]), index);
+            for (int p = 0, points = 1 + (int) (random() % 3); q != nullptr && p < points; ++p)
+                q->addPoint (n > 0 ? (int32) (random() % (uint32) n) : 0, (double) unit (random), index);
+        }
+        // The host bypass comes and goes in stretches of blocks.
+        if (b % 200 == 100 || b % 200 == 130)
+        {
+            int32 index = 0;
+            if (auto* q = inChanges.addParameterData (module.paramIds.at ("host bypass"), index))
+                q->addPoint (0, b % 200 == 100 ? 1.0 : 0.0, index);
+        }
+
+        context.state = Vst::ProcessContext::kTempoValid | (b % 400 < 300 ? Vst::ProcessContext::kPlaying : 0);
+        context.tempo = 60.0 + (double) (b % 5) * 40.0;
+        context.projectTimeSamples += n;
+
+        const auto before = lvtest::audioThreadCounts();
+        {
+            ScopedAudioThreadGuard guard;
+            module.processor->process (data);
+        }
+        const auto after = lvtest::audioThreadCounts();
+
+        // The callback lock for every call that reaches the processor (a flush does not), and for
+        // each parameter change handed on the listener locks of the parameter and, for the
+        // processor's own parameters, of the parameter state. Any other lock is a fault.
+        const long callbackLock = flush ? 0 : 1;
+        const long locks = after.blockingCalls - before.blockingCalls;
+        if (inChanges.numQueues == 0 ? locks != callbackLock : locks > callbackLock + 2 * inChanges.numQueues)
+            ++run.blocksWithUnexplainedLocks;
+
+        ++run.processCalls;
+        run.audioCalls += callbackLock;
+        run.parameterQueues += inChanges.numQueues;
+    }
+
+    done = true;
+    hostThread.join();
+
+    const auto counts = lvtest::audioThreadCounts();
+    run.allocations = counts.allocations;
+    run.locks = counts.blockingCalls;
+    run.lockedMutexes = lvtest::distinctLockedMutexes();
+    return run;
+}
+
+TEST (BundleRealtime, ProcessCallsAllocateNothingAndTakeOnlyJucesLocks)
+{
+    HostedModule module;
+    ASSERT_TRUE (module.ready()) << "cannot host " << LV_PLUGIN_BINARY;
+
+    // States with every type in every slot.
+    const auto base = module.saveState().bytes;
+    std::mt19937 random (5);
+    std::vector<std::vector<char>> states;
+    std::set<std::string> lineUps;
+    for (int t = 0; t < 20; ++t)
+    {
+        states.push_back (withLineUp (base, { t, (t + 5) % 20, (t + 10) % 20, (t + 15) % 20 }, random));
+        ASSERT_FALSE (states.back().empty()) << "the saved state has no four SLOT elements";
+        lineUps.insert (lineUpOf (states.back()));
+    }
+
+    // The count reaches into the module: saving a state there allocates.
+    lvtest::resetAudioThreadCounts();
+    {
+        ScopedAudioThreadGuard guard;
+        module.saveState();
+    }
+    ASSERT_GT (lvtest::audioThreadCounts().allocations, 0);
+
+    struct Case { double sampleRate; int32 maxBlock; int numChannels; int blocks; };
+    const Case cases[] = { { 48000.0, 512, 2, 3000 }, { 44100.0, 1024, 1, 2000 }, { 96000.0, 256, 2, 2000 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, blocks up to " << c.maxBlock << ", "
+                                         << c.numChannels << " channel(s)");
+        ASSERT_TRUE (module.start (c.sampleRate, c.maxBlock, c.numChannels));
+        const auto run = runBlocks (module, c.sampleRate, c.maxBlock, c.numChannels, c.blocks, states);
+        module.stop();
+
+        std::printf ("bundle at %.0f Hz, %d channel(s): %ld process calls (%ld with audio, %ld parameter queues): "
+                     "%ld allocations, %ld locks on %d mutexes\n",
+                     c.sampleRate, c.numChannels, run.processCalls, run.audioCalls, run.parameterQueues,
+                     run.allocations, run.locks, run.lockedMutexes);
+
+        EXPECT_EQ (run.allocations, 0);
+        EXPECT_EQ (run.blocksWithUnexplainedLocks, 0);
+        // The callback lock and two listener locks for each of the ten parameters, one for the
+        // host bypass.
+        EXPECT_LE (run.lockedMutexes, 1 + 2 * 10 + 1);
+        // The restores took: the module now holds one of their line-ups.
+        EXPECT_EQ (lineUps.count (lineUpOf (module.saveState().bytes)), 1u) << lineUpOf (module.saveState().bytes);
+    }
+}
+
+} // namespace
