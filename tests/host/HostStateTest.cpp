@@ -212,11 +212,10 @@ struct HostState : ::testing::Test
 TEST_F (HostState, HostilePrivateDataNeverCrashesOrHangsAndValidBypassRestores)
 {
     enum class Outcome { bypassed, applied, notApplied };
-    const auto pluginSize = (juce::uint64) pluginBlock.getSize();
     const auto on = bypassSection (true), off = bypassSection (false);
-    // Total size of data holding `section`, and the largest size the client may take for a section in it.
-    const auto total = [&] (const juce::MemoryBlock& section) { return pluginSize + 8 + section.getSize() + 8 + kIdentifierSize; };
-    const auto largestFitting = [&] (const juce::MemoryBlock& section) { return total (section) - 8 - 8 - kIdentifierSize; };
+    // The largest size the data can hold for a section: all between its first 8 bytes (read as
+    // the zero int64) and the size field.
+    const auto largestFitting = (juce::uint64) (pluginBlock.getSize() + on.getSize());
 
     const struct
     {
@@ -227,9 +226,9 @@ TEST_F (HostState, HostilePrivateDataNeverCrashesOrHangsAndValidBypassRestores)
         { "valid, host bypass on", hostData (pluginBlock, on), Outcome::bypassed },
         { "valid, host bypass off", hostData (pluginBlock, off), Outcome::applied },
         { "huge size", hostData (pluginBlock, on, 0xffffff00u), Outcome::applied },
-        { "size one more than the data holds", hostData (pluginBlock, on, largestFitting (on) + 1), Outcome::applied },
+        { "size one more than the data holds", hostData (pluginBlock, on, largestFitting + 1), Outcome::applied },
         // The section then covers the plug-in's block too, and nothing is left for the plug-in.
-        { "size exactly as large as the data holds", hostData (pluginBlock, on, largestFitting (on)), Outcome::notApplied },
+        { "size exactly as large as the data holds", hostData (pluginBlock, on, largestFitting), Outcome::notApplied },
         { "section that fits, nested a million deep", hostData (pluginBlock, nestedSection (1000000)), Outcome::applied },
         { "section that fits, huge child count", hostData (pluginBlock, hugeChildCountSection()), Outcome::applied },
         { "section that fits, huge property count", hostData (pluginBlock, hugePropertyCountSection()), Outcome::applied },
