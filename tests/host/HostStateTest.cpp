@@ -179,31 +179,6 @@ struct HostState : ::testing::Test
     juce::File file (const juce::String& name) const { return dir.getChildFile (name); }
     juce::File input() const { return file ("in.wav"); }
 
-    static juce::AudioBuffer<float> readWav (const juce::File& f)
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (f));
-        if (reader == nullptr)
-            return {};
-        juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-        return buffer;
-    }
-
-    // Largest difference between the rendered output and the input (-1 when they do not match in shape).
-    float differenceFromInput (const juce::File& out) const
-    {
-        const auto a = readWav (input()), b = readWav (out);
-        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-            return -1.0f;
-        float most = 0.0f;
-        for (int ch = 0; ch < a.getNumChannels(); ++ch)
-            for (int i = 0; i < a.getNumSamples(); ++i)
-                most = std::max (most, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
-        return most;
-    }
-
     juce::TemporaryFile tempDir;
     juce::File dir { tempDir.getFile() };
     juce::MemoryBlock pluginBlock;
@@ -264,11 +239,13 @@ TEST_F (HostState, HostilePrivateDataNeverCrashesOrHangsAndValidBypassRestores)
 
         EXPECT_EQ (ended.exitCode, 0) << file ("stderr").loadFileAsString();
         EXPECT_TRUE (ours) << printed;
-        const auto difference = differenceFromInput (out);
+        // Both files are 32-bit float WAV from JUCE's writer: JUCE's pass-through under the host
+        // bypass gives the input's bytes back, the line-up does not.
+        ASSERT_TRUE (out.existsAsFile());
         if (c.expected == Outcome::bypassed)
-            EXPECT_TRUE (difference >= 0.0f && difference < 1.0e-6f) << "the host bypass was not restored: " << difference;
+            EXPECT_TRUE (out.hasIdenticalContentTo (input())) << "the host bypass was not restored";
         else
-            EXPECT_GT (difference, 0.05f) << "the host bypass is on";
+            EXPECT_FALSE (out.hasIdenticalContentTo (input())) << "the host bypass is on";
     }
 }
 
