@@ -239,6 +239,22 @@ std::vector<char> withLineUp (const std::vector<char>& state, const std::array<i
     return result;
 }
 
+// The saved state with JUCE's private section replaced. The client keeps it after the plug-in's
+// block: a zero int64, the section, the size the data claims for it and the identifier.
+std::vector<char> withPrivateSection (const std::vector<char>& state, const std::vector<char>& section, uint64 claimedSize)
+{
+    uint32 length = 0;
+    std::memcpy (&length, state.data() + 4, 4);
+    std::vector<char> result (state.begin(), state.begin() + 8 + length + 1);
+    const auto append = [&result] (const void* bytes, size_t n) { result.insert (result.end(), (const char*) bytes, (const char*) bytes + n); };
+    const int64 zero = 0;
+    append (&zero, 8);
+    append (section.data(), section.size());
+    append (&claimedSize, 8);
+    append ("JUCEPrivateData", 15);
+    return result;
+}
+
 // The four slot types of a saved state, as text.
 std::string lineUpOf (const std::vector<char>& state)
 {
@@ -527,6 +543,15 @@ TEST (BundleRealtime, ProcessCallsAllocateNothingAndTakeOnlyJucesLocks)
         ASSERT_FALSE (states.back().empty()) << "the saved state has no four SLOT elements";
         lineUps.insert (lineUpOf (states.back()));
     }
+
+    // Hostile private sections, read by JUCE's client before the plug-in: a size far beyond the
+    // data, and a tree that fits but nests deeper than the restoring thread's stack.
+    std::vector<char> nested { 'J', 'U', 'C', 'E', 'P', 'r', 'i', 'v', 'a', 't', 'e', 'D', 'a', 't', 'a', 0 };
+    for (int i = 0; i < 200000; ++i)
+        nested.insert (nested.end(), { 0, 1, 1, 'c', 0 }); // no properties, one child named "c"
+    nested.insert (nested.end(), { 0, 0 });
+    states.push_back (withPrivateSection (states[1], {}, 0xffffff00u));
+    states.push_back (withPrivateSection (states[2], nested, nested.size()));
 
     // The count reaches into the module: saving a state there allocates.
     lvtest::resetAudioThreadCounts();
