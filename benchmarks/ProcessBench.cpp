@@ -52,6 +52,45 @@ void BM_ProcessBlock_OneTestUnit (benchmark::State& state) { runProcessor (state
 BENCHMARK (BM_ProcessBlock_EmptyChain);
 BENCHMARK (BM_ProcessBlock_OneTestUnit);
 
+// The four dearest types together at full amount, the last slot held half-way through the
+// crossfade from a Phaser, so both of its units run in every block.
+void BM_ProcessBlock_DearestLineUp (benchmark::State& state)
+{
+    LurrenVimboProcessor proc;
+    const int types[4] = { 7, 18, 9, 14 }; // Phaser, Lo-Fi, Tape Delay, Hall Reverb
+    for (int i = 0; i < 4; ++i)
+    {
+        proc.slots[(size_t) i].store (types[i], { 0.5f, 0.5f, 0.5f });
+        proc.setParam ("amt" + juce::String (i), 100.0f);
+        proc.setParam (LurrenVimboProcessor::bypassParamId (i), 0.0f);
+    }
+    proc.setParam ("mix", 100.0f);
+    proc.setParam ("bypass", 0.0f);
+
+    proc.prepareToPlay (kSampleRate, kBlock);
+    juce::AudioBuffer<float> buffer (2, kBlock), input (2, kBlock);
+    fillNoise (input);
+    juce::MidiBuffer midi;
+
+    // Settle the new line-up's own crossfades and the amount ramps first.
+    for (int k = 0; k < 20; ++k)
+    {
+        buffer.makeCopyOf (input, true);
+        proc.processBlock (buffer, midi);
+    }
+
+    auto& fading = proc.slots[3];
+    timedLoop (state, [&] {
+        fading.previousType = 7;
+        fading.fadeRemaining = fading.fadeLength / 2;
+        buffer.makeCopyOf (input, true);
+        proc.processBlock (buffer, midi);
+        proc.scopeFifo.finishedRead (proc.scopeFifo.getNumReady());
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    });
+}
+BENCHMARK (BM_ProcessBlock_DearestLineUp);
+
 void BM_ReferenceReverb (benchmark::State& state)
 {
     juce::dsp::Reverb reverb;
