@@ -3,6 +3,7 @@
 #include "IconButton.h"
 #include "LurrenVimboProcessor.h"
 #include "Theme.h"
+#include "ViewCache.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -65,6 +66,15 @@ private:
     void drawSpectrumRing (juce::Graphics& g, const Theme& theme, float mix, bool bypassed);
     void drawCapsule (juce::Graphics& g, const Theme& theme, float mix, bool bypassed);
     void drawPullKnob (juce::Graphics& g, const Theme& theme);
+    void drawBackdrop (juce::Graphics& g, const Theme& theme);
+
+    // Layers that stay the same from tick to tick (see MainView.cpp for what each holds).
+    LayerCache stillBackdrop;
+    LayerCache glowLayer;
+    ShadowCache capsuleShadow { 36 };
+
+    // Reused from paint to paint: the rays of one colour and place in their group.
+    std::array<juce::Path, 18> rayPaths;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LurrenVimboEditor)
 };

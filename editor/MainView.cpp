@@ -29,20 +29,14 @@ void LurrenVimboEditor::paint (juce::Graphics& g)
     const auto theme = getTheme();
     const float mix = proc.apvts.getRawParameterValue ("mix")->load() * 0.01f;
     const bool bypassed = proc.apvts.getRawParameterValue ("bypass")->load() > 0.5f;
+    const int tier = currentTier (proc);
 
-    g.fillAll (theme.bg);
-    drawBackground (g, theme);
-
-    g.setColour (theme.text);
-    g.setFont (makeFont (20.0f, true));
-    g.drawText ("Lurren Vimbo", juce::Rectangle<float> (22.0f, 0.0f, 400.0f, 56.0f), juce::Justification::centredLeft, true);
-
-    g.setColour (theme.outline);
-    g.fillRect (juce::Rectangle<int> (0, 56, 760, 1));
-
-    g.setColour (theme.textDim);
-    g.setFont (makeFont (12.0f, false));
-    g.drawText ("Effects", juce::Rectangle<float> (22.0f, 72.0f, 200.0f, 16.0f), juce::Justification::centredLeft, true);
+    // Below tier 2 nothing moves behind the dial: background, title and heading are one image,
+    // repainted when the tier changes.
+    if (tier <= 1 && drawsOneToOne (g))
+        stillBackdrop.draw (g, tier, { 0, 0, 760, 500 }, [&] (juce::Graphics& b) { drawBackdrop (b, theme); });
+    else
+        drawBackdrop (g, theme);
 
     drawSpectrumRing (g, theme, mix, bypassed);
 
@@ -65,6 +59,23 @@ void LurrenVimboEditor::paint (juce::Graphics& g)
     drawPullKnob (g, theme);
 }
 
+void LurrenVimboEditor::drawBackdrop (juce::Graphics& g, const Theme& theme)
+{
+    g.fillAll (theme.bg);
+    drawBackground (g, theme);
+
+    g.setColour (theme.text);
+    g.setFont (makeFont (20.0f, true));
+    g.drawText ("Lurren Vimbo", juce::Rectangle<float> (22.0f, 0.0f, 400.0f, 56.0f), juce::Justification::centredLeft, true);
+
+    g.setColour (theme.outline);
+    g.fillRect (juce::Rectangle<int> (0, 56, 760, 1));
+
+    g.setColour (theme.textDim);
+    g.setFont (makeFont (12.0f, false));
+    g.drawText ("Effects", juce::Rectangle<float> (22.0f, 72.0f, 200.0f, 16.0f), juce::Justification::centredLeft, true);
+}
+
 void LurrenVimboEditor::drawBackground (juce::Graphics& g, const Theme& theme)
 {
     const float t = (float) ((nowMs() - openedMs) / 1000.0);
@@ -80,19 +91,28 @@ void LurrenVimboEditor::drawBackground (juce::Graphics& g, const Theme& theme)
         const float widthRad = juce::degreesToRadians (width);
         const juce::Point<float> centre (kDialX, kDialY);
 
+        // Rays that share a colour and their place in a group never touch, so each such set is
+        // one path, filled in the order of the place in the group as the rays would be.
+        for (auto& path : rayPaths)
+            path.clear();
+
         int group = 0;
         for (float s = 0.0f; s < 360.0f; s += step, ++group)
         {
             for (int i = 0; i < raysPerGroup; ++i)
             {
                 const float a = juce::degreesToRadians (s + (float) i * width) + rotation;
-                const auto colour = tier == 3 ? kRainbowColours[(size_t) ((group + 2 * i) % 6)] : theme.glow;
-
-                juce::Path ray;
-                ray.addTriangle (centre, onCircle (900.0f, a), onCircle (900.0f, a + widthRad));
-                g.setColour (colour.withAlpha (alpha));
-                g.fillPath (ray);
+                const int colourIndex = tier == 3 ? (group + 2 * i) % 6 : 0;
+                rayPaths[(size_t) (6 * i + colourIndex)].addTriangle (centre, onCircle (900.0f, a), onCircle (900.0f, a + widthRad));
             }
+        }
+
+        for (size_t k = 0; k < rayPaths.size(); ++k)
+        {
+            if (rayPaths[k].isEmpty())
+                continue;
+            g.setColour ((tier == 3 ? kRainbowColours[k % 6] : theme.glow).withAlpha (alpha));
+            g.fillPath (rayPaths[k]);
         }
     }
 
@@ -100,9 +120,19 @@ void LurrenVimboEditor::drawBackground (juce::Graphics& g, const Theme& theme)
     const float glowAlpha = tier == 0 ? 0.16f : (tier == 1 ? 0.35f : 0.45f);
     const float glowRadius = tier == 3 ? 240.0f : 200.0f;
 
-    g.setGradientFill (juce::ColourGradient (glowColour.withAlpha (glowAlpha), kDialX, kDialY,
-                                             glowColour.withAlpha (0.0f), kDialX + glowRadius, kDialY, true));
-    g.fillEllipse (kDialX - glowRadius, kDialY - glowRadius, 2.0f * glowRadius, 2.0f * glowRadius);
+    const auto fillGlow = [&] (juce::Graphics& target)
+    {
+        target.setGradientFill (juce::ColourGradient (glowColour.withAlpha (glowAlpha), kDialX, kDialY,
+                                                      glowColour.withAlpha (0.0f), kDialX + glowRadius, kDialY, true));
+        target.fillEllipse (kDialX - glowRadius, kDialY - glowRadius, 2.0f * glowRadius, 2.0f * glowRadius);
+    };
+
+    // The glow is a layer of its own, so over turning rays it can come from an image too.
+    if (drawsOneToOne (g))
+        glowLayer.draw (g, tier, juce::Rectangle<float> (kDialX - glowRadius, kDialY - glowRadius, 2.0f * glowRadius,
+                                                         2.0f * glowRadius).toNearestInt(), fillGlow);
+    else
+        fillGlow (g);
 
     if (tier == 3)
     {
@@ -178,8 +208,14 @@ void LurrenVimboEditor::drawCapsule (juce::Graphics& g, const Theme& theme, floa
     juce::Path capsule;
     capsule.addEllipse (cx - 75.0f, 147.0f, 150.0f, 150.0f);
 
+    // The blur is the dearest thing here; it is kept until the capsule moves.
     if (! bypassed)
-        juce::DropShadow (theme.shadow, 36, { 0, 0 }).drawForPath (g, capsule);
+    {
+        if (drawsOneToOne (g))
+            capsuleShadow.drawForPath (g, theme.shadow, capsule);
+        else
+            juce::DropShadow (theme.shadow, 36, { 0, 0 }).drawForPath (g, capsule);
+    }
 
     {
         juce::Graphics::ScopedSaveState saved (g);
