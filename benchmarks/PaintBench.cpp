@@ -3,8 +3,9 @@
 // analysis. The "xTick" counter is the mean time per paint as a fraction of one tick.
 //
 // Every paint is one tick later than the one before (the rays turn, the sparkles pulse) and
-// sees a new spectrum. "cold:1" rows paint at another tier first, untimed, so each timed paint
-// is the first one after a tier change; "cold:0" rows paint the same tier again and again.
+// sees a new spectrum. "cold:1" rows paint the other tiers first, untimed, so each timed paint
+// is the first one after a tier change and a shake, with nothing cached for it; "cold:0" rows
+// paint the same tier again and again.
 
 #include "BenchSupport.h"
 #include "LurrenVimboEditor.h"
@@ -55,12 +56,24 @@ struct PaintRig
         editor->paintEntireComponent (g, true);
     }
 
-    // One paint at the next tier, so the following paint is the first after a tier change.
-    void paintAnotherTier()
+    // Paints the three other tiers with the capsule shaken, as the frames before a pull's
+    // flash would be, so that the next paint finds no layer of its tier and no shadow ready.
+    void paintOtherTiers()
     {
-        proc.lastPullRarity.store ((tier + 1) % 4);
-        paint();
+        const auto pullStart = editor->pullStartMs;
+        const auto pullAt = editor->pullElapsed;
+        editor->pullStartMs = editor->now - 100.0;
+        editor->pullElapsed = 0.1f;
+
+        for (int other = 1; other < 4; ++other)
+        {
+            proc.lastPullRarity.store ((tier + other) % 4);
+            paint();
+        }
+
         proc.lastPullRarity.store (tier);
+        editor->pullStartMs = pullStart;
+        editor->pullElapsed = pullAt;
     }
 
     const int tier;
@@ -83,7 +96,7 @@ void timePaints (benchmark::State& state, PaintRig& rig, Before&& before)
         rig.nextTick();
         before();
         if (cold)
-            rig.paintAnotherTier();
+            rig.paintOtherTiers();
     });
 }
 

@@ -83,20 +83,24 @@ void LayerCache::prepare (juce::Rectangle<int> area)
 
 void ShadowCache::drawForPath (juce::Graphics& g, juce::Colour colour, const juce::Path& path)
 {
-    if (! valid || path != cachedPath)
-        render (path);
+    if (! maskValid || path != maskPath)
+        renderMask (path);
 
-    if (mask.isValid())
-    {
-        g.setColour (colour);
-        g.drawImageAt (mask, origin.x, origin.y, true);
-    }
+    if (mask.isNull())
+        return;
+
+    if (! shadowValid || colour != shadowColour)
+        renderShadow (colour);
+
+    g.setOpacity (1.0f);
+    g.drawImageAt (shadow, origin.x, origin.y);
 }
 
-void ShadowCache::render (const juce::Path& path)
+void ShadowCache::renderMask (const juce::Path& path)
 {
-    cachedPath = path;
-    valid = true;
+    maskPath = path;
+    maskValid = true;
+    shadowValid = false;
 
     // The area juce::DropShadow takes when the whole window is being painted.
     const auto area = path.getBounds().getSmallestIntegerContainer().expanded (radius + 1);
@@ -121,6 +125,48 @@ void ShadowCache::render (const juce::Path& path)
 
     const juce::Image::BitmapData bm (mask, juce::Image::BitmapData::readWrite);
     blurMask (bm, 2 * radius, work);
+}
+
+void ShadowCache::renderShadow (juce::Colour colour)
+{
+    shadowColour = colour;
+    shadowValid = true;
+
+    if (shadow.isNull() || shadow.getBounds() != mask.getBounds())
+        shadow = juce::Image (juce::Image::ARGB, mask.getWidth(), mask.getHeight(), false, juce::SoftwareImageType());
+
+    // Filling through the mask blends the colour scaled by m / 256 into the first pixel of
+    // each run of equal mask values m, and scaled by (m + 1) / 256 into the rest of the run;
+    // the image holds exactly those scaled colours.
+    const auto argb = colour.getPixelARGB();
+    const juce::uint32 c[4] = { argb.getAlpha(), argb.getRed(), argb.getGreen(), argb.getBlue() };
+    const auto scaled = [&c] (juce::uint32 factor)
+    {
+        return juce::PixelARGB ((juce::uint8) ((factor * c[0]) >> 8), (juce::uint8) ((factor * c[1]) >> 8),
+                                (juce::uint8) ((factor * c[2]) >> 8), (juce::uint8) ((factor * c[3]) >> 8));
+    };
+
+    const juce::Image::BitmapData in (mask, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData out (shadow, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < in.height; ++y)
+    {
+        const auto* m = in.getLinePointer (y);
+        auto* p = reinterpret_cast<juce::PixelARGB*> (out.getLinePointer (y));
+        juce::uint32 previous = 0;
+
+        for (int x = 0; x < in.width; ++x)
+        {
+            const juce::uint32 level = m[x];
+            if (level == 0)
+                p[x] = juce::PixelARGB (0, 0, 0, 0);
+            else if (level >= 255)
+                p[x] = argb;
+            else
+                p[x] = scaled (level == previous ? level + 1 : level);
+            previous = level;
+        }
+    }
 }
 
 bool drawsOneToOne (juce::Graphics& g)

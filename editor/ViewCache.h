@@ -48,8 +48,10 @@ private:
     int cachedKey = -1;
 };
 
-// juce::DropShadow::drawForPath with no offset, for a path that seldom changes: the blurred
-// mask is kept until the path differs, and the colour is applied as it is drawn.
+// juce::DropShadow::drawForPath with no offset, for a path that seldom changes. The blurred
+// mask is kept until the path differs, and the shadow in its colour until the colour or the
+// mask does; it is then drawn as a plain image, which costs far less than filling through the
+// mask and lands on the same pixels.
 class ShadowCache
 {
 public:
@@ -58,14 +60,19 @@ public:
     void drawForPath (juce::Graphics& g, juce::Colour colour, const juce::Path& path);
 
 private:
-    void render (const juce::Path& path);
+    void renderMask (const juce::Path& path);
+    void renderShadow (juce::Colour colour);
 
     const int radius;
-    juce::Path cachedPath;
-    bool valid = false;
+    juce::Path maskPath;
+    bool maskValid = false;
     juce::Image mask;
     juce::Point<int> origin;
     std::vector<uint16_t> work;
+
+    juce::Colour shadowColour;
+    bool shadowValid = false;
+    juce::Image shadow;
 };
 
 // True when the context maps the component's pixels one to one onto the target's, so that a

@@ -216,3 +216,50 @@ TEST (EditorGoldenTest, EveryStateMatchesItsPicture)
         }
     }
 }
+
+// The kept shadow lands on exactly the pixels juce::DropShadow gives, over a busy background,
+// for the capsule at rest and shaken by fractions of a pixel, in every tier's shadow colour,
+// and after its path or colour changed.
+TEST (EditorGoldenTest, KeptShadowMatchesJuceDropShadow)
+{
+    const auto background = []
+    {
+        auto image = lvtest::blankImage (400, 300);
+        juce::Graphics g (image);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff140a2a), 0.0f, 0.0f, juce::Colour (0xffffc940), 400.0f, 300.0f, false));
+        g.fillAll();
+        g.setColour (juce::Colour (0x7f5ea8ff));
+        g.fillEllipse (60.0f, 40.0f, 200.0f, 120.0f);
+        return image;
+    }();
+
+    const float offsets[] = { 0.0f, 0.37f, -4.81f, 2.5f, 0.0f };
+    const juce::uint32 colours[] = { 0x59c9d1db, 0x995ea8ff, 0xbfffc940, 0xccffffff };
+    ShadowCache kept (36);
+
+    for (float offset : offsets)
+        for (auto argb : colours)
+        {
+            SCOPED_TRACE ("offset " + std::to_string (offset) + ", colour " + juce::String::toHexString ((int) argb).toStdString());
+            juce::Path capsule;
+            capsule.addEllipse (125.0f + offset, 75.0f, 150.0f, 150.0f);
+
+            auto expected = background.createCopy();
+            {
+                juce::Graphics g (expected);
+                juce::DropShadow (juce::Colour (argb), 36, {}).drawForPath (g, capsule);
+            }
+
+            auto actual = background.createCopy();
+            {
+                juce::Graphics g (actual);
+                kept.drawForPath (g, juce::Colour (argb), capsule);
+            }
+
+            int differing = 0;
+            for (int y = 0; y < actual.getHeight(); ++y)
+                for (int x = 0; x < actual.getWidth(); ++x)
+                    differing += actual.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+            EXPECT_EQ (differing, 0);
+        }
+}
