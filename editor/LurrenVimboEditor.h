@@ -73,8 +73,8 @@ private:
     LayerCache glowLayer;
     ShadowCache capsuleShadow { 36 };
 
-    // Reused from paint to paint: the rays of one colour and place in their group.
-    std::array<juce::Path, 18> rayPaths;
+    // Reused from paint to paint: the steep and the shallow rays of each colour.
+    std::array<juce::Path, 12> rayPaths;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LurrenVimboEditor)
 };

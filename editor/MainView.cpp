@@ -91,28 +91,35 @@ void LurrenVimboEditor::drawBackground (juce::Graphics& g, const Theme& theme)
         const float widthRad = juce::degreesToRadians (width);
         const juce::Point<float> centre (kDialX, kDialY);
 
-        // Rays that share a colour and their place in a group never touch, so each such set is
-        // one path, filled in the order of the place in the group as the rays would be.
-        for (auto& path : rayPaths)
-            path.clear();
+        // Rays never touch others of their place in a group, so those of one colour and place
+        // can be one path, filled place by place as the rays would be one by one. Steep rays
+        // (within 45 degrees of vertical) and shallow ones go into separate paths: a shallow
+        // edge puts many points on each line of JUCE's edge table, and the table then grows
+        // for every line of the path, so it is kept away from the tall steep rays.
+        const auto isSteep = [] (float angle) { return std::abs (std::cos (angle)) >= std::abs (std::sin (angle)); };
 
-        int group = 0;
-        for (float s = 0.0f; s < 360.0f; s += step, ++group)
+        for (int i = 0; i < raysPerGroup; ++i)
         {
-            for (int i = 0; i < raysPerGroup; ++i)
+            for (auto& path : rayPaths)
+                path.clear();
+
+            int group = 0;
+            for (float s = 0.0f; s < 360.0f; s += step, ++group)
             {
                 const float a = juce::degreesToRadians (s + (float) i * width) + rotation;
                 const int colourIndex = tier == 3 ? (group + 2 * i) % 6 : 0;
-                rayPaths[(size_t) (6 * i + colourIndex)].addTriangle (centre, onCircle (900.0f, a), onCircle (900.0f, a + widthRad));
+                const bool steep = isSteep (a) && isSteep (a + widthRad);
+                rayPaths[(size_t) (2 * colourIndex + (steep ? 0 : 1))]
+                    .addTriangle (centre, onCircle (900.0f, a), onCircle (900.0f, a + widthRad));
             }
-        }
 
-        for (size_t k = 0; k < rayPaths.size(); ++k)
-        {
-            if (rayPaths[k].isEmpty())
-                continue;
-            g.setColour ((tier == 3 ? kRainbowColours[k % 6] : theme.glow).withAlpha (alpha));
-            g.fillPath (rayPaths[k]);
+            for (size_t k = 0; k < rayPaths.size(); ++k)
+            {
+                if (rayPaths[k].isEmpty())
+                    continue;
+                g.setColour ((tier == 3 ? kRainbowColours[k / 2] : theme.glow).withAlpha (alpha));
+                g.fillPath (rayPaths[k]);
+            }
         }
     }
 
