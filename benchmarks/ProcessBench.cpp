@@ -19,6 +19,34 @@ void fillNoise (juce::AudioBuffer<float>& buffer)
             buffer.setSample (ch, i, (random.nextFloat() - 0.5f) * 0.5f);
 }
 
+// Prepares the processor, runs `settle` blocks untimed, then times processBlock on a noise
+// block; `beforeBlock` runs inside the timed loop, ahead of each block.
+template <typename BeforeBlock>
+void timeBlocks (benchmark::State& state, LurrenVimboProcessor& proc, int settle, BeforeBlock&& beforeBlock)
+{
+    proc.prepareToPlay (kSampleRate, kBlock);
+    juce::AudioBuffer<float> buffer (2, kBlock), input (2, kBlock);
+    fillNoise (input);
+    juce::MidiBuffer midi;
+
+    const auto processOne = [&]
+    {
+        buffer.makeCopyOf (input, true);
+        proc.processBlock (buffer, midi);
+        // Keep the scope feed drained, as the editor would.
+        proc.scopeFifo.finishedRead (proc.scopeFifo.getNumReady());
+    };
+
+    for (int k = 0; k < settle; ++k)
+        processOne();
+
+    timedLoop (state, [&] {
+        beforeBlock();
+        processOne();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    });
+}
+
 void runProcessor (benchmark::State& state, bool withTestUnit)
 {
     LurrenVimboProcessor proc;
@@ -33,18 +61,7 @@ void runProcessor (benchmark::State& state, bool withTestUnit)
         proc.slots[0].store (1, {});
     }
 
-    proc.prepareToPlay (kSampleRate, kBlock);
-    juce::AudioBuffer<float> buffer (2, kBlock), input (2, kBlock);
-    fillNoise (input);
-    juce::MidiBuffer midi;
-
-    timedLoop (state, [&] {
-        buffer.makeCopyOf (input, true);
-        proc.processBlock (buffer, midi);
-        // Keep the scope feed drained, as the editor would.
-        proc.scopeFifo.finishedRead (proc.scopeFifo.getNumReady());
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    });
+    timeBlocks (state, proc, 0, [] {});
 }
 
 void BM_ProcessBlock_EmptyChain (benchmark::State& state) { runProcessor (state, false); }
@@ -67,26 +84,11 @@ void BM_ProcessBlock_DearestLineUp (benchmark::State& state)
     proc.setParam ("mix", 100.0f);
     proc.setParam ("bypass", 0.0f);
 
-    proc.prepareToPlay (kSampleRate, kBlock);
-    juce::AudioBuffer<float> buffer (2, kBlock), input (2, kBlock);
-    fillNoise (input);
-    juce::MidiBuffer midi;
-
-    // Settle the new line-up's own crossfades and the amount ramps first.
-    for (int k = 0; k < 20; ++k)
-    {
-        buffer.makeCopyOf (input, true);
-        proc.processBlock (buffer, midi);
-    }
-
+    // The settling blocks finish the new line-up's own crossfades and the amount ramps.
     auto& fading = proc.slots[3];
-    timedLoop (state, [&] {
+    timeBlocks (state, proc, 20, [&] {
         fading.previousType = 7;
         fading.fadeRemaining = fading.fadeLength / 2;
-        buffer.makeCopyOf (input, true);
-        proc.processBlock (buffer, midi);
-        proc.scopeFifo.finishedRead (proc.scopeFifo.getNumReady());
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
     });
 }
 BENCHMARK (BM_ProcessBlock_DearestLineUp);
