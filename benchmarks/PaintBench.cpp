@@ -3,7 +3,7 @@
 // analysis. The "xTick" counter is the mean time per paint as a fraction of one tick.
 //
 // Every paint is one tick later than the one before (the rays turn, the sparkles pulse) and
-// sees a new spectrum. "cold:1" rows paint the other tiers first, untimed, so each timed paint
+// sees a new spectrum, except in the idle rows. "cold:1" rows paint the other tiers first, untimed, so each timed paint
 // is the first one after a tier change and a shake, with nothing cached for it; "cold:0" rows
 // paint the same tier again and again.
 
@@ -47,7 +47,8 @@ struct PaintRig
     void nextTick()
     {
         editor->now += 33.0;
-        editor->bands = spectra[(size_t) (++frame & 1)];
+        if (liveSpectrum)
+            editor->bands = spectra[(size_t) (++frame & 1)];
     }
 
     void paint()
@@ -81,6 +82,7 @@ struct PaintRig
     std::unique_ptr<lvtest::ClockedEditor> editor;
     std::array<std::array<float, 72>, 2> spectra {};
     int frame = 0;
+    bool liveSpectrum = true;
     juce::Image image { juce::Image::ARGB, 760, 500, true, juce::SoftwareImageType() };
 };
 
@@ -103,6 +105,14 @@ void timePaints (benchmark::State& state, PaintRig& rig, Before&& before)
 void BM_EditorPaint (benchmark::State& state)
 {
     PaintRig rig ((int) state.range (0));
+    timePaints (state, rig, [] {});
+}
+
+// An idle editor: no audio arrives, so the spectrum holds still, and nothing else changes.
+void BM_EditorPaintIdle (benchmark::State& state)
+{
+    PaintRig rig ((int) state.range (0));
+    rig.liveSpectrum = false;
     timePaints (state, rig, [] {});
 }
 
@@ -130,6 +140,7 @@ void paintRows (benchmark::internal::Benchmark* b)
     b->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })->ArgNames ({ "tier", "cold" })->Unit (benchmark::kMillisecond);
 }
 BENCHMARK (BM_EditorPaint)->Apply (paintRows);
+BENCHMARK (BM_EditorPaintIdle)->Apply (paintRows);
 BENCHMARK (BM_EditorPaintPullShake)->Apply (paintRows);
 BENCHMARK (BM_EditorPaintPullReveal)->Apply (paintRows);
 

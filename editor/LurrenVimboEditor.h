@@ -68,7 +68,27 @@ private:
     void drawPullKnob (juce::Graphics& g, const Theme& theme);
     void drawBackdrop (juce::Graphics& g, const Theme& theme);
 
+    // Everything the view below tier 2 depends on, apart from the tier's theme.
+    struct ViewInputs
+    {
+        int tier = -1;
+        float mix = 0.0f;
+        bool bypassed = false;
+        bool locked = false;
+        float pullElapsed = -1.0f; // negative while no pull animation runs
+        std::array<float, 72> bands {};
+
+        bool operator== (const ViewInputs& o) const
+        {
+            return tier == o.tier && mix == o.mix && bypassed == o.bypassed && locked == o.locked
+                && pullElapsed == o.pullElapsed && bands == o.bands;
+        }
+    };
+
     // Layers that stay the same from tick to tick (see MainView.cpp for what each holds).
+    LayerCache stillView;
+    ViewInputs lastViewInputs;
+    int viewGeneration = 0;
     LayerCache stillBackdrop;
     LayerCache glowLayer;
     ShadowCache capsuleShadow { 36 };

@@ -31,32 +31,62 @@ void LurrenVimboEditor::paint (juce::Graphics& g)
     const bool bypassed = proc.apvts.getRawParameterValue ("bypass")->load() > 0.5f;
     const int tier = currentTier (proc);
 
-    // Below tier 2 nothing moves behind the dial: background, title and heading are one image,
-    // repainted when the tier changes.
-    if (tier <= 1 && drawsOneToOne (g))
-        stillBackdrop.draw (g, tier, { 0, 0, 760, 500 }, [&] (juce::Graphics& b) { drawBackdrop (b, theme); });
-    else
-        drawBackdrop (g, theme);
-
-    drawSpectrumRing (g, theme, mix, bypassed);
-
-    const juce::PathStrokeType ringStroke (7.0f);
-
-    juce::Path track;
-    track.addCentredArc (kDialX, kDialY, 84.5f, 84.5f, 0.0f, 0.0f, kTwoPi, true);
-    g.setColour (juce::Colours::white.withAlpha (0.1f));
-    g.strokePath (track, ringStroke);
-
-    if (mix > 0.001f)
+    const auto drawView = [&] (juce::Graphics& view)
     {
-        juce::Path arc;
-        arc.addCentredArc (kDialX, kDialY, 84.5f, 84.5f, 0.0f, 0.0f, mix * kTwoPi, true);
-        g.setColour (bypassed ? greyed (theme.accent) : theme.accent);
-        g.strokePath (arc, ringStroke);
+        // Below tier 2 nothing moves behind the dial: background, title and heading are one
+        // image, repainted when the tier changes.
+        if (tier <= 1 && drawsOneToOne (view))
+            stillBackdrop.draw (view, tier, { 0, 0, 760, 500 }, [&] (juce::Graphics& b) { drawBackdrop (b, theme); });
+        else
+            drawBackdrop (view, theme);
+
+        drawSpectrumRing (view, theme, mix, bypassed);
+
+        const juce::PathStrokeType ringStroke (7.0f);
+
+        juce::Path track;
+        track.addCentredArc (kDialX, kDialY, 84.5f, 84.5f, 0.0f, 0.0f, kTwoPi, true);
+        view.setColour (juce::Colours::white.withAlpha (0.1f));
+        view.strokePath (track, ringStroke);
+
+        if (mix > 0.001f)
+        {
+            juce::Path arc;
+            arc.addCentredArc (kDialX, kDialY, 84.5f, 84.5f, 0.0f, 0.0f, mix * kTwoPi, true);
+            view.setColour (bypassed ? greyed (theme.accent) : theme.accent);
+            view.strokePath (arc, ringStroke);
+        }
+
+        drawCapsule (view, theme, mix, bypassed);
+        drawPullKnob (view, theme);
+    };
+
+    if (tier > 1 || ! drawsOneToOne (g))
+    {
+        drawView (g);
+        return;
     }
 
-    drawCapsule (g, theme, mix, bypassed);
-    drawPullKnob (g, theme);
+    // Below tier 2 the whole view is a function of what paint reads besides the clock. Once it
+    // has stayed the same for two paints (an idle editor: no audio, no animation, no change)
+    // it comes from one image until something changes.
+    ViewInputs inputs;
+    inputs.tier = tier;
+    inputs.mix = mix;
+    inputs.bypassed = bypassed;
+    inputs.locked = proc.globalLock.load();
+    inputs.pullElapsed = pullStartMs >= 0.0 ? pullElapsed : -1.0f;
+    inputs.bands = bands;
+
+    if (! (inputs == lastViewInputs))
+    {
+        lastViewInputs = inputs;
+        viewGeneration = (viewGeneration + 1) & 0xffffff;
+        drawView (g);
+        return;
+    }
+
+    stillView.draw (g, viewGeneration, { 0, 0, 760, 500 }, drawView);
 }
 
 void LurrenVimboEditor::drawBackdrop (juce::Graphics& g, const Theme& theme)
