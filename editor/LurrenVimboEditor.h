@@ -86,7 +86,7 @@ private:
     };
 
     // Layers that stay the same from tick to tick (see MainView.cpp for what each holds).
-    LayerCache stillView;
+    LayerCache stillView { juce::Image::RGB };
     ViewInputs lastViewInputs;
     int viewGeneration = 0;
     LayerCache stillBackdrop;

@@ -74,7 +74,7 @@ void blurMask (const juce::Image::BitmapData& bm, int passes, std::vector<uint16
 void LayerCache::prepare (juce::Rectangle<int> area)
 {
     if (image.isNull() || image.getWidth() != area.getWidth() || image.getHeight() != area.getHeight())
-        image = juce::Image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
+        image = juce::Image (format, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
     else
         image.clear (image.getBounds());
 

@@ -14,6 +14,9 @@
 class LayerCache
 {
 public:
+    // An opaque layer may be kept without alpha: it is smaller and lands on the window as a copy.
+    explicit LayerCache (juce::Image::PixelFormat formatToUse = juce::Image::ARGB) : format (formatToUse) {}
+
     // The image for key, painted by paintLayer (in window coordinates) when the key or the
     // area differ from the last call's.
     template <typename PaintLayer>
@@ -43,6 +46,7 @@ public:
 private:
     void prepare (juce::Rectangle<int> area);
 
+    const juce::Image::PixelFormat format;
     juce::Image image;
     juce::Rectangle<int> cachedArea;
     int cachedKey = -1;
