@@ -38,6 +38,7 @@ struct GoldenState
 const GoldenState kStates[] = {
     { "tier0", 0 },
     { "tier1", 1 },
+    { "tier1-locked", 1, 70.0f, false, true },
     { "tier2", 2 },
     { "tier3", 3 },
     { "tier3-later", 3, 70.0f, false, false, kOneOfEachRarity, { 0.0f, 35.4f, 70.0f, 100.0f }, {}, {}, 11.9 },
