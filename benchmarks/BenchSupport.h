@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_core/juce_core.h>
 #include <chrono>
+#include <type_traits>
 #include <utility>
 
 namespace lvbench
@@ -17,14 +18,27 @@ constexpr int kBlock = 512;
 // Nanoseconds one juce::dsp::Reverb takes for one stereo block.
 double referenceReverbNanos();
 
+struct NothingBefore
+{
+    void operator()() const {}
+};
+
 // Times the loop body and sets `counter` to the mean time per iteration over referenceNanos.
-template <typename Body>
-void timedLoop (benchmark::State& state, const char* counter, double referenceNanos, Body&& body)
+// `before` runs ahead of each timed body, with the benchmark's own timer paused too.
+template <typename Body, typename Before = NothingBefore>
+void timedLoop (benchmark::State& state, const char* counter, double referenceNanos, Body&& body, Before&& before = {})
 {
     using clock = std::chrono::steady_clock;
+    constexpr bool hasBefore = ! std::is_same_v<std::decay_t<Before>, NothingBefore>;
     double total = 0;
     for (auto _ : state)
     {
+        if constexpr (hasBefore)
+        {
+            state.PauseTiming();
+            before();
+            state.ResumeTiming();
+        }
         const auto start = clock::now();
         body();
         total += std::chrono::duration<double, std::nano> (clock::now() - start).count();

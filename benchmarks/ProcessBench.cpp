@@ -19,6 +19,34 @@ void fillNoise (juce::AudioBuffer<float>& buffer)
             buffer.setSample (ch, i, (random.nextFloat() - 0.5f) * 0.5f);
 }
 
+// Prepares the processor, runs `settle` blocks untimed, then times processBlock on a noise
+// block; `beforeBlock` runs inside the timed loop, ahead of each block.
+template <typename BeforeBlock>
+void timeBlocks (benchmark::State& state, LurrenVimboProcessor& proc, int settle, BeforeBlock&& beforeBlock)
+{
+    proc.prepareToPlay (kSampleRate, kBlock);
+    juce::AudioBuffer<float> buffer (2, kBlock), input (2, kBlock);
+    fillNoise (input);
+    juce::MidiBuffer midi;
+
+    const auto processOne = [&]
+    {
+        buffer.makeCopyOf (input, true);
+        proc.processBlock (buffer, midi);
+        // Keep the scope feed drained, as the editor would.
+        proc.scopeFifo.finishedRead (proc.scopeFifo.getNumReady());
+    };
+
+    for (int k = 0; k < settle; ++k)
+        processOne();
+
+    timedLoop (state, [&] {
+        beforeBlock();
+        processOne();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    });
+}
+
 // processBlock on a processor whose slots are emptied and then filled by `fill`.
 template <typename Fill>
 void runProcessor (benchmark::State& state, Fill&& fill)
@@ -28,18 +56,7 @@ void runProcessor (benchmark::State& state, Fill&& fill)
         slot.store (0, {});
     fill (proc);
 
-    proc.prepareToPlay (kSampleRate, kBlock);
-    juce::AudioBuffer<float> buffer (2, kBlock), input (2, kBlock);
-    fillNoise (input);
-    juce::MidiBuffer midi;
-
-    timedLoop (state, [&] {
-        buffer.makeCopyOf (input, true);
-        proc.processBlock (buffer, midi);
-        // Keep the scope feed drained, as the editor would.
-        proc.scopeFifo.finishedRead (proc.scopeFifo.getNumReady());
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    });
+    timeBlocks (state, proc, 0, [] {});
 }
 
 void BM_ProcessBlock_EmptyChain (benchmark::State& state)
@@ -70,6 +87,30 @@ BENCHMARK (BM_ProcessBlock_EmptyChain);
 BENCHMARK (BM_ProcessBlock_OneTestUnit);
 BENCHMARK (BM_ProcessBlock_Delay);
 BENCHMARK (BM_ProcessBlock_DelayNotFinite);
+
+// The four dearest types together at full amount, the last slot held half-way through the
+// crossfade from a Phaser, so both of its units run in every block.
+void BM_ProcessBlock_DearestLineUp (benchmark::State& state)
+{
+    LurrenVimboProcessor proc;
+    const int types[4] = { 7, 18, 9, 14 }; // Phaser, Lo-Fi, Tape Delay, Hall Reverb
+    for (int i = 0; i < 4; ++i)
+    {
+        proc.slots[(size_t) i].store (types[i], { 0.5f, 0.5f, 0.5f });
+        proc.setParam ("amt" + juce::String (i), 100.0f);
+        proc.setParam (LurrenVimboProcessor::bypassParamId (i), 0.0f);
+    }
+    proc.setParam ("mix", 100.0f);
+    proc.setParam ("bypass", 0.0f);
+
+    // The settling blocks finish the new line-up's own crossfades and the amount ramps.
+    auto& fading = proc.slots[3];
+    timeBlocks (state, proc, 20, [&] {
+        fading.previousType = 7;
+        fading.fadeRemaining = fading.fadeLength / 2;
+    });
+}
+BENCHMARK (BM_ProcessBlock_DearestLineUp);
 
 void BM_ReferenceReverb (benchmark::State& state)
 {

@@ -3,6 +3,7 @@
 #include "IconButton.h"
 #include "LurrenVimboProcessor.h"
 #include "Theme.h"
+#include "ViewCache.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -65,6 +66,35 @@ private:
     void drawSpectrumRing (juce::Graphics& g, const Theme& theme, float mix, bool bypassed);
     void drawCapsule (juce::Graphics& g, const Theme& theme, float mix, bool bypassed);
     void drawPullKnob (juce::Graphics& g, const Theme& theme);
+    void drawBackdrop (juce::Graphics& g, const Theme& theme);
+
+    // Everything the view below tier 2 depends on, apart from the tier's theme.
+    struct ViewInputs
+    {
+        int tier = -1;
+        float mix = 0.0f;
+        bool bypassed = false;
+        bool locked = false;
+        float pullElapsed = -1.0f; // negative while no pull animation runs
+        std::array<float, 72> bands {};
+
+        bool operator== (const ViewInputs& o) const
+        {
+            return tier == o.tier && mix == o.mix && bypassed == o.bypassed && locked == o.locked
+                && pullElapsed == o.pullElapsed && bands == o.bands;
+        }
+    };
+
+    // Layers that stay the same from tick to tick (see MainView.cpp for what each holds).
+    LayerCache stillView { juce::Image::RGB };
+    ViewInputs lastViewInputs;
+    int viewGeneration = 0;
+    LayerCache stillBackdrop;
+    LayerCache glowLayer;
+    ShadowCache capsuleShadow { 36 };
+
+    // Reused from paint to paint: the steep and the shallow rays of each colour.
+    std::array<juce::Path, 12> rayPaths;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LurrenVimboEditor)
 };

@@ -29,7 +29,68 @@ void LurrenVimboEditor::paint (juce::Graphics& g)
     const auto theme = getTheme();
     const float mix = proc.apvts.getRawParameterValue ("mix")->load() * 0.01f;
     const bool bypassed = proc.apvts.getRawParameterValue ("bypass")->load() > 0.5f;
+    const int tier = currentTier (proc);
 
+    const auto drawView = [&] (juce::Graphics& view)
+    {
+        // Below tier 2 nothing moves behind the dial: background, title and heading are one
+        // image, repainted when the tier changes.
+        if (tier <= 1 && drawsOneToOne (view))
+            stillBackdrop.draw (view, tier, { 0, 0, 760, 500 }, [&] (juce::Graphics& b) { drawBackdrop (b, theme); });
+        else
+            drawBackdrop (view, theme);
+
+        drawSpectrumRing (view, theme, mix, bypassed);
+
+        const juce::PathStrokeType ringStroke (7.0f);
+
+        juce::Path track;
+        track.addCentredArc (kDialX, kDialY, 84.5f, 84.5f, 0.0f, 0.0f, kTwoPi, true);
+        view.setColour (juce::Colours::white.withAlpha (0.1f));
+        view.strokePath (track, ringStroke);
+
+        if (mix > 0.001f)
+        {
+            juce::Path arc;
+            arc.addCentredArc (kDialX, kDialY, 84.5f, 84.5f, 0.0f, 0.0f, mix * kTwoPi, true);
+            view.setColour (bypassed ? greyed (theme.accent) : theme.accent);
+            view.strokePath (arc, ringStroke);
+        }
+
+        drawCapsule (view, theme, mix, bypassed);
+        drawPullKnob (view, theme);
+    };
+
+    if (tier > 1 || ! drawsOneToOne (g))
+    {
+        drawView (g);
+        return;
+    }
+
+    // Below tier 2 the whole view is a function of what paint reads besides the clock. Once it
+    // has stayed the same for two paints (an idle editor: no audio, no animation, no change)
+    // it comes from one image until something changes.
+    ViewInputs inputs;
+    inputs.tier = tier;
+    inputs.mix = mix;
+    inputs.bypassed = bypassed;
+    inputs.locked = proc.globalLock.load();
+    inputs.pullElapsed = pullStartMs >= 0.0 ? pullElapsed : -1.0f;
+    inputs.bands = bands;
+
+    if (! (inputs == lastViewInputs))
+    {
+        lastViewInputs = inputs;
+        viewGeneration = (viewGeneration + 1) & 0xffffff;
+        drawView (g);
+        return;
+    }
+
+    stillView.draw (g, viewGeneration, { 0, 0, 760, 500 }, drawView);
+}
+
+void LurrenVimboEditor::drawBackdrop (juce::Graphics& g, const Theme& theme)
+{
     g.fillAll (theme.bg);
     drawBackground (g, theme);
 
@@ -43,26 +104,6 @@ void LurrenVimboEditor::paint (juce::Graphics& g)
     g.setColour (theme.textDim);
     g.setFont (makeFont (12.0f, false));
     g.drawText ("Effects", juce::Rectangle<float> (22.0f, 72.0f, 200.0f, 16.0f), juce::Justification::centredLeft, true);
-
-    drawSpectrumRing (g, theme, mix, bypassed);
-
-    const juce::PathStrokeType ringStroke (7.0f);
-
-    juce::Path track;
-    track.addCentredArc (kDialX, kDialY, 84.5f, 84.5f, 0.0f, 0.0f, kTwoPi, true);
-    g.setColour (juce::Colours::white.withAlpha (0.1f));
-    g.strokePath (track, ringStroke);
-
-    if (mix > 0.001f)
-    {
-        juce::Path arc;
-        arc.addCentredArc (kDialX, kDialY, 84.5f, 84.5f, 0.0f, 0.0f, mix * kTwoPi, true);
-        g.setColour (bypassed ? greyed (theme.accent) : theme.accent);
-        g.strokePath (arc, ringStroke);
-    }
-
-    drawCapsule (g, theme, mix, bypassed);
-    drawPullKnob (g, theme);
 }
 
 void LurrenVimboEditor::drawBackground (juce::Graphics& g, const Theme& theme)
@@ -80,18 +121,34 @@ void LurrenVimboEditor::drawBackground (juce::Graphics& g, const Theme& theme)
         const float widthRad = juce::degreesToRadians (width);
         const juce::Point<float> centre (kDialX, kDialY);
 
-        int group = 0;
-        for (float s = 0.0f; s < 360.0f; s += step, ++group)
+        // Rays never touch others of their place in a group, so those of one colour and place
+        // can be one path, filled place by place as the rays would be one by one. Steep rays
+        // (within 45 degrees of vertical) and shallow ones go into separate paths: a shallow
+        // edge puts many points on each line of JUCE's edge table, and the table then grows
+        // for every line of the path, so it is kept away from the tall steep rays.
+        const auto isSteep = [] (float angle) { return std::abs (std::cos (angle)) >= std::abs (std::sin (angle)); };
+
+        for (int i = 0; i < raysPerGroup; ++i)
         {
-            for (int i = 0; i < raysPerGroup; ++i)
+            for (auto& path : rayPaths)
+                path.clear();
+
+            int group = 0;
+            for (float s = 0.0f; s < 360.0f; s += step, ++group)
             {
                 const float a = juce::degreesToRadians (s + (float) i * width) + rotation;
-                const auto colour = tier == 3 ? kRainbowColours[(size_t) ((group + 2 * i) % 6)] : theme.glow;
+                const int colourIndex = tier == 3 ? (group + 2 * i) % 6 : 0;
+                const bool steep = isSteep (a) && isSteep (a + widthRad);
+                rayPaths[(size_t) (2 * colourIndex + (steep ? 0 : 1))]
+                    .addTriangle (centre, onCircle (900.0f, a), onCircle (900.0f, a + widthRad));
+            }
 
-                juce::Path ray;
-                ray.addTriangle (centre, onCircle (900.0f, a), onCircle (900.0f, a + widthRad));
-                g.setColour (colour.withAlpha (alpha));
-                g.fillPath (ray);
+            for (size_t k = 0; k < rayPaths.size(); ++k)
+            {
+                if (rayPaths[k].isEmpty())
+                    continue;
+                g.setColour ((tier == 3 ? kRainbowColours[k / 2] : theme.glow).withAlpha (alpha));
+                g.fillPath (rayPaths[k]);
             }
         }
     }
@@ -100,9 +157,19 @@ void LurrenVimboEditor::drawBackground (juce::Graphics& g, const Theme& theme)
     const float glowAlpha = tier == 0 ? 0.16f : (tier == 1 ? 0.35f : 0.45f);
     const float glowRadius = tier == 3 ? 240.0f : 200.0f;
 
-    g.setGradientFill (juce::ColourGradient (glowColour.withAlpha (glowAlpha), kDialX, kDialY,
-                                             glowColour.withAlpha (0.0f), kDialX + glowRadius, kDialY, true));
-    g.fillEllipse (kDialX - glowRadius, kDialY - glowRadius, 2.0f * glowRadius, 2.0f * glowRadius);
+    const auto fillGlow = [&] (juce::Graphics& target)
+    {
+        target.setGradientFill (juce::ColourGradient (glowColour.withAlpha (glowAlpha), kDialX, kDialY,
+                                                      glowColour.withAlpha (0.0f), kDialX + glowRadius, kDialY, true));
+        target.fillEllipse (kDialX - glowRadius, kDialY - glowRadius, 2.0f * glowRadius, 2.0f * glowRadius);
+    };
+
+    // The glow is a layer of its own, so over turning rays it can come from an image too.
+    if (drawsOneToOne (g))
+        glowLayer.draw (g, tier, juce::Rectangle<float> (kDialX - glowRadius, kDialY - glowRadius, 2.0f * glowRadius,
+                                                         2.0f * glowRadius).toNearestInt(), fillGlow);
+    else
+        fillGlow (g);
 
     if (tier == 3)
     {
@@ -178,8 +245,14 @@ void LurrenVimboEditor::drawCapsule (juce::Graphics& g, const Theme& theme, floa
     juce::Path capsule;
     capsule.addEllipse (cx - 75.0f, 147.0f, 150.0f, 150.0f);
 
+    // The blur is the dearest thing here; it is kept until the capsule moves.
     if (! bypassed)
-        juce::DropShadow (theme.shadow, 36, { 0, 0 }).drawForPath (g, capsule);
+    {
+        if (drawsOneToOne (g))
+            capsuleShadow.drawForPath (g, theme.shadow, capsule);
+        else
+            juce::DropShadow (theme.shadow, 36, { 0, 0 }).drawForPath (g, capsule);
+    }
 
     {
         juce::Graphics::ScopedSaveState saved (g);

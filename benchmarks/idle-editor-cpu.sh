@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# CPU share of one core that an open, idle editor costs, tier by tier: the CPU time of
+# `lvhost screenshot` held open 10.5 s, less a 0.5 s run, over 10 s. The figure covers the whole
+# process tree under the virtual display, the X server's share of each frame's upload included.
+#
+#   benchmarks/idle-editor-cpu.sh [BUILD_DIR]      (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build}
+host="$build/host/lvhost_artefacts/Release/lvhost"
+bundle="$build/LurrenVimbo_artefacts/Release/VST3/LurrenVimbo.vst3"
+[ -x "$host" ] && [ -d "$bundle" ] || { echo "$0: build $build first" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Seconds of user plus system CPU of one screenshot run.
+cpu_of() {
+  /usr/bin/time -f "%U %S" -o "$work/time" scripts/with-xvfb.sh "$host" screenshot "$bundle" \
+    --state "$1" --out "$work/shot.png" --after-ms "$2" >/dev/null
+  awk '{ print $1 + $2 }' "$work/time"
+}
+
+for tier in 0 1 2 3; do
+  state="$work/tier$tier.lurren"
+  cat >"$state" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<LurrenVimbo>
+  <PARAM id="mix" value="70.0"/>
+  <SLOTS pull="$tier" glock="0">
+    <SLOT type="1" p0="0.5" p1="0.5" p2="0.5" locked="0"/>
+    <SLOT type="6" p0="0.5" p1="0.5" p2="0.5" locked="1"/>
+    <SLOT type="10" p0="0.5" p1="0.5" p2="0.5" locked="0"/>
+    <SLOT type="14" p0="0.5" p1="0.5" p2="0.5" locked="0"/>
+  </SLOTS>
+</LurrenVimbo>
+XML
+  short=$(cpu_of "$state" 500)
+  long=$(cpu_of "$state" 10500)
+  awk -v t="$tier" -v s="$short" -v l="$long" \
+    'BEGIN { printf "tier %d: %.2f s - %.2f s over 10 s = %.1f %% of one core\n", t, l, s, (l - s) * 10 }'
+done

@@ -1,0 +1,175 @@
+#include "ViewCache.h"
+#include <algorithm>
+#include <utility>
+
+namespace
+{
+// JUCE's drop-shadow blur, with the same integers: 2 * radius passes of
+// (left + centre + right + 1) / 3 along every row, then as many down every column, the outside
+// of the image counting as zero. JUCE walks one row or column at a time in place; here each
+// pass runs over a whole row, or over all columns at once, so the compiler can vectorise it.
+void blurMask (const juce::Image::BitmapData& bm, int passes, std::vector<uint16_t>& work)
+{
+    const int w = bm.width, h = bm.height;
+    const size_t plane = (size_t) (h + 2) * (size_t) w;
+    if (work.size() < 2 * plane || work.size() < 2 * (size_t) (w + 2))
+        work.resize (std::max (2 * plane, 2 * (size_t) (w + 2)));
+
+    const auto line = [&bm] (int y) { return bm.getLinePointer (y); };
+
+    {
+        uint16_t* a = work.data();
+        uint16_t* b = a + w + 2;
+        a[0] = a[w + 1] = b[0] = b[w + 1] = 0;
+
+        for (int y = 0; y < h; ++y)
+        {
+            auto* pixels = line (y);
+            if (std::all_of (pixels, pixels + w, [] (juce::uint8 v) { return v == 0; }))
+                continue; // a row of zeros stays zero
+
+            std::copy (pixels, pixels + w, a + 1);
+            for (int p = 0; p < passes; ++p)
+            {
+                for (int i = 1; i <= w; ++i)
+                    b[i] = (uint16_t) ((a[i - 1] + a[i] + a[i + 1] + 1u) / 3u);
+                std::swap (a, b);
+            }
+            std::copy (a + 1, a + 1 + w, pixels);
+        }
+    }
+
+    uint16_t* a = work.data();
+    uint16_t* b = a + plane;
+    std::fill (a, a + w, (uint16_t) 0);
+    std::fill (b, b + w, (uint16_t) 0);
+    std::fill (a + (size_t) (h + 1) * (size_t) w, a + plane, (uint16_t) 0);
+    std::fill (b + (size_t) (h + 1) * (size_t) w, b + plane, (uint16_t) 0);
+
+    for (int y = 0; y < h; ++y)
+        std::copy (line (y), line (y) + w, a + (size_t) (y + 1) * (size_t) w);
+
+    for (int p = 0; p < passes; ++p)
+    {
+        for (int y = 1; y <= h; ++y)
+        {
+            const uint16_t* up = a + (size_t) (y - 1) * (size_t) w;
+            const uint16_t* mid = up + w;
+            const uint16_t* down = mid + w;
+            uint16_t* out = b + (size_t) y * (size_t) w;
+            for (int x = 0; x < w; ++x)
+                out[x] = (uint16_t) ((up[x] + mid[x] + down[x] + 1u) / 3u);
+        }
+        std::swap (a, b);
+    }
+
+    for (int y = 0; y < h; ++y)
+    {
+        const uint16_t* row = a + (size_t) (y + 1) * (size_t) w;
+        std::copy (row, row + w, line (y));
+    }
+}
+} // namespace
+
+void LayerCache::prepare (juce::Rectangle<int> area)
+{
+    if (image.isNull() || image.getWidth() != area.getWidth() || image.getHeight() != area.getHeight())
+        image = juce::Image (format, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
+    else
+        image.clear (image.getBounds());
+
+    cachedArea = area;
+}
+
+void ShadowCache::drawForPath (juce::Graphics& g, juce::Colour colour, const juce::Path& path)
+{
+    if (! maskValid || path != maskPath)
+        renderMask (path);
+
+    if (mask.isNull())
+        return;
+
+    if (! shadowValid || colour != shadowColour)
+        renderShadow (colour);
+
+    g.setOpacity (1.0f);
+    g.drawImageAt (shadow, origin.x, origin.y);
+}
+
+void ShadowCache::renderMask (const juce::Path& path)
+{
+    maskPath = path;
+    maskValid = true;
+    shadowValid = false;
+
+    // The area juce::DropShadow takes when the whole window is being painted.
+    const auto area = path.getBounds().getSmallestIntegerContainer().expanded (radius + 1);
+    origin = area.getPosition();
+
+    if (area.getWidth() <= 2 || area.getHeight() <= 2)
+    {
+        mask = {};
+        return;
+    }
+
+    if (mask.isNull() || mask.getWidth() != area.getWidth() || mask.getHeight() != area.getHeight())
+        mask = juce::Image (juce::Image::SingleChannel, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
+    else
+        mask.clear (mask.getBounds());
+
+    {
+        juce::Graphics g (mask);
+        g.setColour (juce::Colours::white);
+        g.fillPath (path, juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()));
+    }
+
+    const juce::Image::BitmapData bm (mask, juce::Image::BitmapData::readWrite);
+    blurMask (bm, 2 * radius, work);
+}
+
+void ShadowCache::renderShadow (juce::Colour colour)
+{
+    shadowColour = colour;
+    shadowValid = true;
+
+    if (shadow.isNull() || shadow.getBounds() != mask.getBounds())
+        shadow = juce::Image (juce::Image::ARGB, mask.getWidth(), mask.getHeight(), false, juce::SoftwareImageType());
+
+    // Filling through the mask blends the colour scaled by m / 256 into the first pixel of
+    // each run of equal mask values m, and scaled by (m + 1) / 256 into the rest of the run;
+    // the image holds exactly those scaled colours.
+    const auto argb = colour.getPixelARGB();
+    const juce::uint32 c[4] = { argb.getAlpha(), argb.getRed(), argb.getGreen(), argb.getBlue() };
+    const auto scaled = [&c] (juce::uint32 factor)
+    {
+        return juce::PixelARGB ((juce::uint8) ((factor * c[0]) >> 8), (juce::uint8) ((factor * c[1]) >> 8),
+                                (juce::uint8) ((factor * c[2]) >> 8), (juce::uint8) ((factor * c[3]) >> 8));
+    };
+
+    const juce::Image::BitmapData in (mask, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData out (shadow, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < in.height; ++y)
+    {
+        const auto* m = in.getLinePointer (y);
+        auto* p = reinterpret_cast<juce::PixelARGB*> (out.getLinePointer (y));
+        juce::uint32 previous = 0;
+
+        for (int x = 0; x < in.width; ++x)
+        {
+            const juce::uint32 level = m[x];
+            if (level == 0)
+                p[x] = juce::PixelARGB (0, 0, 0, 0);
+            else if (level >= 255)
+                p[x] = argb;
+            else
+                p[x] = scaled (level == previous ? level + 1 : level);
+            previous = level;
+        }
+    }
+}
+
+bool drawsOneToOne (juce::Graphics& g)
+{
+    return g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+}
