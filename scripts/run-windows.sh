@@ -18,7 +18,7 @@ linux_build=$(realpath -m "${LV_LINUX_BUILD_DIR:-build}")
 jobs=${LV_JOBS:-$(nproc)}
 
 # Unit tests that cannot pass under Wine (see README.md, "The Windows module").
-wine_excluded='^EditorFrameTest\.ClosingBeforeThePullStopsIt$'
+wine_excluded='^(EditorFrameTest\.ClosingBeforeThePullStopsIt|EditorGoldenTest\.EveryStateMatchesItsPicture)$'
 
 started=$(date +%s)
 bash scripts/build-windows.sh
