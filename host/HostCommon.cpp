@@ -19,6 +19,17 @@ juce::File findBundle (const juce::String& path)
     return file;
 }
 
+juce::File moduleInBundle (const juce::File& bundle)
+{
+   #if JUCE_LINUX || JUCE_BSD
+    return bundle.getChildFile ("Contents/x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+   #elif JUCE_WINDOWS
+    return bundle.getChildFile ("Contents/x86_64-win").getChildFile (bundle.getFileName());
+   #else
+    return bundle.getChildFile ("Contents/MacOS").getChildFile (bundle.getFileNameWithoutExtension());
+   #endif
+}
+
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& bundlePath, double sampleRate, int blockSize)
 {
     const auto bundle = findBundle (bundlePath);
@@ -27,7 +38,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& bundl
     juce::OwnedArray<juce::PluginDescription> types;
    #if JUCE_WINDOWS
     // JUCE 7.0.5 calls LoadLibrary on the exact path it gets: the module inside the bundle.
-    format.findAllTypesForFile (types, bundle.getChildFile ("Contents/x86_64-win").getChildFile (bundle.getFileName()).getFullPathName());
+    format.findAllTypesForFile (types, moduleInBundle (bundle).getFullPathName());
    #else
     format.findAllTypesForFile (types, bundle.getFullPathName());
    #endif

@@ -19,6 +19,9 @@ struct Failure : std::runtime_error
 // The .vst3 bundle folder for a path that names the bundle or a file inside it.
 juce::File findBundle (const juce::String& path);
 
+// The module binary inside a bundle, where this platform's hosts look for it.
+juce::File moduleInBundle (const juce::File& bundle);
+
 // Loads the bundle's plug-in; throws Failure when it does not load.
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& bundlePath, double sampleRate, int blockSize);
 

@@ -97,13 +97,7 @@ juce::String classIdHex (const Steinberg::TUID cid)
 
 void printFactory (const juce::File& bundle)
 {
-   #if JUCE_LINUX || JUCE_BSD
-    const auto binary = bundle.getChildFile ("Contents/x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
-   #elif JUCE_WINDOWS
-    const auto binary = bundle.getChildFile ("Contents/x86_64-win").getChildFile (bundle.getFileName());
-   #else
-    const auto binary = bundle.getChildFile ("Contents/MacOS").getChildFile (bundle.getFileNameWithoutExtension());
-   #endif
+    const auto binary = lvhost::moduleInBundle (bundle);
 
     juce::DynamicLibrary library;
     if (! library.open (binary.getFullPathName()))
