@@ -72,6 +72,13 @@ endforeach()
 # anything else is ignored. The wrapper is included by juce_audio_plugin_client_VST3.cpp relative
 # to itself, so both are copied; the copy of that file replaces JUCE's in the VST3 client's
 # sources, and -iquote lets the wrapper's other relative includes find JUCE's own files.
+#
+# Host values: a normalised value of NaN or infinity from the host, in the process call's
+# parameter changes or the controller's setParamNormalized, went on to the parameter (jlimit
+# lets NaN through) and from there into the saved state as "nan", which the next session cannot
+# read. Such a value is now ignored and the parameter keeps its last one; the string-to-value call
+# reports failure rather than give one. A finite value is limited to 0..1 before it is narrowed
+# to a float, as the controller already does.
 lv_patch_juce_file(juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
 [[
                 privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
@@ -114,6 +121,41 @@ lv_patch_juce_file(juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
                          && std::memcmp (written.getData(), data, written.getDataSize()) == 0)
                         setBypassed (bypassed);
                 }
+]]
+[[
+        bool setNormalized (Vst::ParamValue v) override
+        {
+            v = jlimit (0.0, 1.0, v);
+]]
+[[
+        bool setNormalized (Vst::ParamValue v) override
+        {
+            if (! std::isfinite (v))
+                return false;
+
+            v = jlimit (0.0, 1.0, v);
+]]
+[[
+                outValueNormalized = param.getValueForText (getStringFromVstTChars (text));
+                return true;
+]]
+[[
+                const auto value = param.getValueForText (getStringFromVstTChars (text));
+
+                if (! std::isfinite (value))
+                    return false;
+
+                outValueNormalized = value;
+                return true;
+]]
+[[
+                    if (auto* param = comPluginInstance->getParamForVSTParamID (vstParamID))
+                        setValueAndNotifyIfChanged (*param, (float) change->value);
+]]
+[[
+                    if (auto* param = comPluginInstance->getParamForVSTParamID (vstParamID))
+                        if (std::isfinite (change->value))
+                            setValueAndNotifyIfChanged (*param, (float) jlimit (0.0, 1.0, change->value));
 ]])
 lv_patch_juce_file(juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp)
 

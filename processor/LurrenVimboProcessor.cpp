@@ -1,6 +1,8 @@
 #include "LurrenVimboProcessor.h"
 #include "LurrenVimboEditor.h"
 #include "StateText.h"
+#include <cmath>
+#include <optional>
 
 namespace
 {
@@ -323,18 +325,27 @@ juce::String LurrenVimboProcessor::bypassParamId (int index)
 
 namespace
 {
-// JUCE's tree code recurses once per level of nesting, so a tree built elsewhere could exhaust
-// the stack; ours is three levels deep, and the parse path refuses anything past this limit.
-bool nestedDeeperThan (const juce::XmlElement& element, int levels)
+// The number JUCE reads from a value, when there is a value, its text starts with a number and
+// that is finite: "nan", "inf", "1e999" and "abc" give none, where JUCE reads NaN, infinity or 0.
+std::optional<double> finiteNumber (const juce::var& value)
 {
-    if (levels <= 0)
-        return true;
+    if (value.isString())
+    {
+        auto p = value.toString().getCharPointer().findEndOfWhitespace();
+        if (*p == '+' || *p == '-')
+            ++p;
+        if (*p == '.')
+            ++p;
+        if (! p.isDigit())
+            return {};
+    }
+    else if (! (value.isDouble() || value.isInt() || value.isInt64() || value.isBool()))
+    {
+        return {}; // missing
+    }
 
-    for (auto* child : element.getChildIterator())
-        if (nestedDeeperThan (*child, levels - 1))
-            return true;
-
-    return false;
+    const auto number = (double) value;
+    return std::isfinite (number) ? std::optional<double> (number) : std::nullopt;
 }
 } // namespace
 
@@ -357,13 +368,27 @@ std::unique_ptr<juce::XmlElement> LurrenVimboProcessor::createStateXml()
         slotsTree.appendChild (slotTree, nullptr);
     }
 
+    // JUCE writes a parameter's value only once it has changed, so a restore that left one at
+    // its default can leave a child without it; every save carries each value all the same.
+    for (auto child : state)
+    {
+        auto* param = apvts.getParameter (child.getProperty ("id").toString());
+        if (param == nullptr || finiteNumber (child.getProperty ("value")))
+            continue;
+
+        const auto current = param->convertFrom0to1 (param->getValue());
+        child.setProperty ("value", std::isfinite (current) ? current : param->convertFrom0to1 (param->getDefaultValue()), nullptr);
+    }
+
     state.appendChild (slotsTree, nullptr);
     return state.createXml();
 }
 
 void LurrenVimboProcessor::applyStateXml (const juce::XmlElement& xml)
 {
-    if (nestedDeeperThan (xml, lv::kMaxStateNesting))
+    // The parse path keeps to these limits; a tree built elsewhere is held to them too, since
+    // JUCE's tree code recurses per level and searches per attribute.
+    if (! lv::withinStateLimits (xml))
         return;
 
     auto tree = juce::ValueTree::fromXml (xml);
@@ -375,11 +400,11 @@ void LurrenVimboProcessor::applyStateXml (const juce::XmlElement& xml)
     if (slotsTree.isValid())
         tree.removeChild (slotsTree, nullptr);
 
-    // JUCE would hand a NaN parameter value on to the host and the audio path, and cannot write
-    // it back out; such a value counts as missing, so the parameter takes its default.
+    // JUCE would hand a value that is not a finite number on to the host and the audio path,
+    // and write it out again; it counts as missing, so the parameter takes its default.
     for (auto child : tree)
-        if (apvts.getParameter (child.getProperty ("id").toString()) != nullptr
-            && std::isnan ((double) child.getProperty ("value")))
+        if (apvts.getParameter (child.getProperty ("id").toString()) != nullptr && child.hasProperty ("value")
+            && ! finiteNumber (child.getProperty ("value")))
             child.removeProperty ("value", nullptr);
 
     apvts.replaceState (tree);

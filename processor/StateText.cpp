@@ -4,6 +4,7 @@
 #include <limits>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lv
@@ -25,14 +26,30 @@ struct TreeBuilder
         }
     }
 
+    // Counts what the tree will hold and refuses it once past the limit, before it is built.
+    bool admit (int newItems)
+    {
+        items += newItems;
+        if (items > kMaxStateItems)
+            refuse();
+        return ! refused;
+    }
+
+    // Children wait here until their parent closes: XmlElement appends by walking its list, so
+    // they are prepended in reverse instead, which keeps a wide tree linear to build.
+    void addChild (std::unique_ptr<juce::XmlElement> child)
+    {
+        open.back().children.push_back (std::move (child));
+    }
+
     // JUCE's parser keeps a run of text only when it holds more than whitespace.
     void flushText()
     {
         if (! open.empty() && ! pending.empty())
         {
             const auto text = juce::String::fromUTF8 (pending.data(), (int) pending.size());
-            if (text.containsNonWhitespaceChars())
-                open.back()->addChildElement (juce::XmlElement::createTextElement (text));
+            if (text.containsNonWhitespaceChars() && admit (1))
+                addChild (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (text)));
         }
         pending.clear();
     }
@@ -49,6 +66,14 @@ struct TreeBuilder
             return b.refuse();
 
         b.flushText();
+
+        int numAttributes = 0;
+        while (attributes[2 * numAttributes] != nullptr)
+            ++numAttributes;
+
+        if (! b.admit (1 + numAttributes))
+            return;
+
         auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
 
         // Expat refuses repeated names, so each one is appended in the order written.
@@ -59,9 +84,9 @@ struct TreeBuilder
         if (b.open.empty())
             b.root = std::move (element);
         else
-            b.open.back()->addChildElement (element.release());
+            b.addChild (std::move (element));
 
-        b.open.push_back (raw);
+        b.open.push_back ({ raw, {} });
     }
 
     static void endElement (void* userData, const XML_Char*)
@@ -71,6 +96,9 @@ struct TreeBuilder
             return;
 
         b.flushText();
+        auto& closing = b.open.back();
+        for (auto child = closing.children.rbegin(); child != closing.children.rend(); ++child)
+            closing.element->prependChildElement (child->release());
         b.open.pop_back();
     }
 
@@ -101,8 +129,9 @@ struct TreeBuilder
             return;
 
         b.inCdata = false;
-        b.open.back()->addChildElement (
-            juce::XmlElement::createTextElement (juce::String::fromUTF8 (b.cdata.data(), (int) b.cdata.size())));
+        if (b.admit (1))
+            b.addChild (std::unique_ptr<juce::XmlElement> (
+                juce::XmlElement::createTextElement (juce::String::fromUTF8 (b.cdata.data(), (int) b.cdata.size()))));
     }
 
     // No state or preset has a document type declaration; refusing it leaves no entity but the
@@ -128,13 +157,65 @@ struct TreeBuilder
         return XML_STATUS_ERROR;
     }
 
+    struct OpenElement
+    {
+        juce::XmlElement* element;
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
+    };
+
     XML_Parser parser;
     bool refused = false;
     bool inCdata = false;
+    int items = 0;
     std::unique_ptr<juce::XmlElement> root;
-    std::vector<juce::XmlElement*> open;
+    std::vector<OpenElement> open;
     std::string pending, cdata;
 };
+
+// Expat reports a start tag only once it has read all of it, and it spends far more per byte on
+// attributes than on anything else, so a tag with too many is looked for first, in one pass over
+// the bytes. In well-formed text every attribute has the one '=' outside quotes in its tag, so
+// the count is exact for any text expat would accept.
+bool hasTagWithTooManyAttributes (std::string_view text)
+{
+    constexpr auto npos = std::string_view::npos;
+    size_t i = 0;
+
+    const auto skipPast = [&] (std::string_view end, size_t from)
+    {
+        const auto at = text.find (end, from);
+        i = at == npos ? text.size() : at + end.size();
+    };
+
+    while ((i = text.find ('<', i)) != npos)
+    {
+        const auto rest = text.substr (i);
+        if (rest.substr (0, 4) == "<!--")
+            skipPast ("-->", i + 4);
+        else if (rest.substr (0, 9) == "<![CDATA[")
+            skipPast ("]]>", i + 9);
+        else if (rest.substr (0, 2) == "<?")
+            skipPast ("?>", i + 2);
+        else
+        {
+            int attributes = 0;
+            for (++i; i < text.size() && text[i] != '>'; ++i)
+            {
+                if (text[i] == '"' || text[i] == '\'')
+                {
+                    if ((i = text.find (text[i], i + 1)) == npos)
+                        return false; // an unclosed value: expat refuses the text
+                }
+                else if (text[i] == '=' && ++attributes > kMaxStateAttributes)
+                {
+                    return true;
+                }
+            }
+        }
+    }
+
+    return false;
+}
 
 struct ParserDeleter
 {
@@ -156,6 +237,9 @@ std::unique_ptr<juce::XmlElement> parseStateText (const char* text, size_t size)
             return {};
     }
 
+    if (hasTagWithTooManyAttributes ({ text, size }))
+        return {};
+
     // Told UTF-8, expat ignores the encoding the declaration names, as JUCE's parser does.
     std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserDeleter> parser (XML_ParserCreate ("UTF-8"));
     if (parser == nullptr)
@@ -176,6 +260,36 @@ std::unique_ptr<juce::XmlElement> parseStateText (const char* text, size_t size)
         return {};
 
     return std::move (builder.root);
+}
+
+namespace
+{
+// Counts into `items` and stops as soon as a limit is passed.
+bool withinLimits (const juce::XmlElement& element, int depth, int& items)
+{
+    if (depth > kMaxStateNesting)
+        return false;
+
+    if (element.isTextElement())
+        return ++items <= kMaxStateItems;
+
+    const int numAttributes = element.getNumAttributes();
+    items += 1 + numAttributes;
+    if (numAttributes > kMaxStateAttributes || items > kMaxStateItems)
+        return false;
+
+    for (auto* child : element.getChildIterator())
+        if (! withinLimits (*child, depth + 1, items))
+            return false;
+
+    return true;
+}
+} // namespace
+
+bool withinStateLimits (const juce::XmlElement& xml)
+{
+    int items = 0;
+    return withinLimits (xml, 1, items);
 }
 
 std::unique_ptr<juce::XmlElement> parseStateBinary (const void* data, int size)

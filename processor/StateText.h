@@ -15,9 +15,20 @@ namespace lv
 // JUCE's tree code recurses per level.
 inline constexpr int kMaxStateNesting = 100;
 
+// Most attributes on one element, and most items (elements, text runs and attributes) in the
+// whole tree. A saved state holds about 60 items and no element more than 5 attributes. JUCE's
+// XML and tree classes search an element's attribute list on every set, and its pool of names
+// stays sorted by inserting, so wider trees would cost the square of their width: they are
+// refused while they are read, before anything is built.
+inline constexpr int kMaxStateAttributes = 256;
+inline constexpr int kMaxStateItems = 8192;
+
+// Whether a tree keeps to the three limits above, checked without recursing past the nesting one.
+bool withinStateLimits (const juce::XmlElement& xml);
+
 // The tree of a UTF-8 XML text of `size` bytes (no terminator needed), or nothing when the
-// text is refused: not well-formed, not UTF-8, nested too deep, or holding a document type
-// declaration. Only the five predefined entities and character references are expanded; a
+// text is refused: not well-formed, not UTF-8, nested too deep, too wide, or holding a document
+// type declaration. Only the five predefined entities and character references are expanded; a
 // byte order mark and an XML declaration are accepted. Comments and processing instructions
 // are dropped; text runs and CDATA sections become text children as JUCE's parser makes them.
 std::unique_ptr<juce::XmlElement> parseStateText (const char* text, size_t size);

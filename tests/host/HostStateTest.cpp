@@ -249,4 +249,50 @@ TEST_F (HostState, HostilePrivateDataNeverCrashesOrHangsAndValidBypassRestores)
     }
 }
 
+// Wide states through the real bundle: JUCE's XML and tree classes would build them in the
+// square of their width (minutes for these), so each must end, restored or refused, well inside
+// a limit that such work cannot meet. The one within the limits comes back whole when saved.
+TEST_F (HostState, WideStatesRestoreOrAreRefusedInTime)
+{
+    std::string wide;
+    for (int i = 0; i < 900000; ++i)
+        wide += " a" + std::to_string (i) + "=\"\"";
+    const std::string slots = R"(<SLOTS pull="1"><SLOT type="4"/></SLOTS>)";
+    std::string children;
+    for (int i = 0; i < 4000; ++i)
+        children += "<c n=\"" + std::to_string (i) + "\"/>";
+    const auto preset = "<LurrenVimbo" + wide.substr (0, wide.find (" a100000=")) + ">" + slots + "</LurrenVimbo>";
+    const auto hostState = "<LurrenVimbo" + wide + ">" + slots + "</LurrenVimbo>";
+    const auto withinLimits = "<LurrenVimbo>" + children + slots + "</LurrenVimbo>";
+
+    const struct { const char* what; juce::MemoryBlock data; bool restores; } cases[] = {
+        { "100000 attributes on the root, as a preset file", juce::MemoryBlock (preset.data(), preset.size()), false },
+        { "900000 attributes on the root, 10 MB of host data", lv::wrapStateText (hostState.data(), hostState.size()), false },
+        { "4000 children, as host data", lv::wrapStateText (withinLimits.data(), withinLimits.size()), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto state = file ("wide.state"), out = file ("out.wav"), saved = file ("saved.lurren");
+        ASSERT_TRUE (state.replaceWithData (c.data.getData(), c.data.getSize()));
+
+        const auto ended = runWithLimit ({ "render", bundlePath(), "--in", input().getFullPathName(), "--out", out.getFullPathName(),
+                                           "--state", state.getFullPathName(), "--save-state", saved.getFullPathName() },
+                                         file ("stdout"), file ("stderr"), 15.0);
+        ASSERT_TRUE (ended.normally()) << ended.describe();
+        EXPECT_EQ (ended.exitCode, c.restores ? 0 : 1) << file ("stderr").loadFileAsString();
+        if (! c.restores)
+            continue;
+
+        const auto tree = readXmlFile (saved);
+        ASSERT_NE (tree, nullptr);
+        EXPECT_EQ (tree->getChildByName ("SLOTS")->getChildElement (0)->getIntAttribute ("type"), 4);
+        int kept = 0;
+        for (auto* child : tree->getChildWithTagNameIterator ("c"))
+            kept += child->getIntAttribute ("n") == kept ? 1 : 0;
+        EXPECT_EQ (kept, 4000) << "the children did not come back in order";
+    }
+}
+
 } // namespace

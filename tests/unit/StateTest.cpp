@@ -277,9 +277,16 @@ const RestoreCase restoreCases[] = {
     { "no SLOTS restores the parameters alone",
       R"(<LurrenVimbo><PARAM id="mix" value="25.0"/><SLOT type="1"/></LurrenVimbo>)",
       false, std::nullopt, std::nullopt, {}, 25.0f },
-    { "a NaN parameter value reads as missing",
+    // A value that is not a finite number reads as missing: the parameter takes its default.
+    { "parameter values nan and inf",
       R"(<LurrenVimbo><PARAM id="mix" value="nan"/><PARAM id="amt0" value="inf"/></LurrenVimbo>)",
-      false, std::nullopt, std::nullopt, {}, 100.0f, 100.0f },
+      false, std::nullopt, std::nullopt, {}, 100.0f, 50.0f },
+    { "parameter values -inf and 1e999",
+      R"(<LurrenVimbo><PARAM id="mix" value="-inf"/><PARAM id="amt0" value="1e999"/></LurrenVimbo>)",
+      false, std::nullopt, std::nullopt, {}, 100.0f, 50.0f },
+    { "parameter values abc and a spaced number",
+      R"(<LurrenVimbo><PARAM id="mix" value=" 25.5"/><PARAM id="amt0" value="abc"/></LurrenVimbo>)",
+      false, std::nullopt, std::nullopt, {}, 25.5f, 50.0f },
     { "parameters and slots together",
       R"(<LurrenVimbo><PARAM id="mix" value="77.7"/><SLOTS pull="1"><SLOT type="13"/></SLOTS></LurrenVimbo>)",
       false, 1, false, { SlotValues { 13, 0.5f, 0.5f, 0.5f, false }, std::nullopt, std::nullopt, std::nullopt }, 77.7f },
@@ -327,11 +334,21 @@ TEST_P (RestoreCases, ApplyStateXml)
     EXPECT_EQ (proc.bypValues[1]->load(), 0.0f);
     EXPECT_EQ (proc.bypassValue->load(), 0.0f);
 
-    // Whatever was restored can be saved and read back.
+    // Whatever was restored can be saved and read back, with a finite value for every parameter,
+    // also one the restore left at its default.
     const auto saved = save (proc);
     const auto reread = lv::parseStateBinary (saved.getData(), (int) saved.getSize());
     ASSERT_NE (reread, nullptr);
     EXPECT_EQ (reread->getTagName(), "LurrenVimbo");
+    int params = 0;
+    for (auto* param : reread->getChildWithTagNameIterator ("PARAM"))
+    {
+        ++params;
+        const auto value = param->getStringAttribute ("value", "missing");
+        EXPECT_TRUE (std::isfinite (value.getDoubleValue()) && value.containsAnyOf ("0123456789"))
+            << param->getStringAttribute ("id") << " saved as " << value;
+    }
+    EXPECT_EQ (params, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P (State, RestoreCases, ::testing::ValuesIn (restoreCases),

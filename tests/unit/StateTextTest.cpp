@@ -34,6 +34,21 @@ std::string withDoctype (const std::string& subset, const std::string& content)
     return "<!DOCTYPE LurrenVimbo [" + subset + "]><LurrenVimbo>" + content + "</LurrenVimbo>";
 }
 
+// `count` attributes, a0="" a1="" and so on.
+std::string attributes (int count)
+{
+    std::string r;
+    for (int i = 0; i < count; ++i)
+        r += " a" + std::to_string (i) + "=\"\"";
+    return r;
+}
+
+// The root holding the slots and `children` empty elements, which make 8 + children items.
+std::string rootWithChildren (const std::string& child, int children)
+{
+    return "<LurrenVimbo>" + slots + repeated (child, children) + "</LurrenVimbo>";
+}
+
 struct HostileCase
 {
     const char* name;
@@ -95,6 +110,24 @@ std::vector<HostileCase> hostileCases()
         { "text after the root", body + "x", false },
         { "another root", R"(<OtherPlugin><PARAM id="mix" value="5.0"/>)" + slots + "</OtherPlugin>", false },
         { "nothing but a declaration", declaration, false },
+
+        // Wide trees near the preset file limit, which JUCE's classes would build in the square
+        // of their width, and the limits themselves.
+        { "100000 attributes on the root", "<LurrenVimbo" + attributes (100000) + ">" + slots + "</LurrenVimbo>", false },
+        { "100000 attributes on an unknown child", "<LurrenVimbo>" + slots + "<X" + attributes (100000) + "/></LurrenVimbo>", false },
+        { "100000 attributes on a SLOT", R"(<LurrenVimbo><SLOTS pull="1"><SLOT type="4")" + attributes (100000) + "/></SLOTS></LurrenVimbo>", false },
+        { "250000 children of the root", rootWithChildren ("<c/>", 250000), false },
+        { "140000 children of SLOTS", R"(<LurrenVimbo><SLOTS pull="1"><SLOT type="4"/>)" + repeated ("<SLOT/>", 140000) + "</SLOTS></LurrenVimbo>", false },
+        { "38000 PARAM children", "<LurrenVimbo>" + repeated (R"(<PARAM id="mix" value="1"/>)", 38000) + slots + "</LurrenVimbo>", false },
+        { "257 attributes on an unknown child", "<LurrenVimbo>" + slots + "<X" + attributes (257) + "/></LurrenVimbo>", false },
+        { "256 attributes on an unknown child", "<LurrenVimbo>" + slots + "<X" + attributes (256) + "/></LurrenVimbo>", true },
+        { "8193 items", rootWithChildren ("<c/>", 8185), false },
+        { "8192 items", rootWithChildren ("<c/>", 8184), true },
+        { "text runs count as items", rootWithChildren ("<c/>t", 4093), false }, // 8194 with them, 4101 without
+        { "= and > inside values", "<LurrenVimbo>" + slots + "<X a='" + repeated ("=>\"", 1000) + "' b=\"" + repeated ("='", 1000) + "\"/></LurrenVimbo>", true },
+        { "= in comments, CDATA and instructions",
+          "<LurrenVimbo><!--" + repeated ("a=\"\" ", 300) + "--><![CDATA[" + repeated ("a=\"\" >", 300) + "]]><?pi " + repeated ("a=\"\" >", 300) + "?>"
+              + slots + "</LurrenVimbo>", true },
     };
 }
 
@@ -205,4 +238,40 @@ TEST (StateText, TheTreeIsTheOneJucesParserBuildsFromValidFiles)
         EXPECT_TRUE (ours->isEquivalentTo (juces.get(), false)) << text;
         EXPECT_EQ (ours->toString(), juces->toString());
     }
+}
+
+TEST (StateText, WideTreesWithinTheLimitsPassThroughFromSessionToSession)
+{
+    // An unknown child with the most attributes an element may have and children of its own,
+    // and thousands of children of the root: about 7,500 items in all.
+    std::string children;
+    for (int i = 0; i < 100; ++i)
+        children += "<Y b=\"" + std::to_string (i) + "\"/>";
+    const auto unknown = "<X" + attributes (lv::kMaxStateAttributes) + ">" + children + "</X>";
+    const auto text = R"(<LurrenVimbo><PARAM id="mix" value="30.0"/>)" + unknown + repeated ("<c/>", 7000) + slots + "</LurrenVimbo>";
+    const auto original = lv::parseStateText (unknown.data(), unknown.size());
+    ASSERT_NE (original, nullptr);
+
+    LurrenVimboProcessor first;
+    const auto wrapped = lv::wrapStateText (text.data(), text.size());
+    first.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+    ASSERT_EQ (first.slots[0].type.load(), 4) << "the tree was not restored";
+
+    juce::MemoryBlock saved;
+    first.getStateInformation (saved);
+    const auto tree = lv::parseStateBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (tree, nullptr);
+    ASSERT_NE (tree->getChildByName ("X"), nullptr);
+    EXPECT_TRUE (tree->getChildByName ("X")->isEquivalentTo (original.get(), false));
+    int plain = 0;
+    for (auto* c : tree->getChildWithTagNameIterator ("c"))
+        plain += c->getNumAttributes() == 0 && c->getNumChildElements() == 0 ? 1 : 0;
+    EXPECT_EQ (plain, 7000);
+
+    // The next session restores what this one saved and saves it again, byte for byte.
+    LurrenVimboProcessor next;
+    next.setStateInformation (saved.getData(), (int) saved.getSize());
+    juce::MemoryBlock savedAgain;
+    next.getStateInformation (savedAgain);
+    EXPECT_TRUE (savedAgain == saved);
 }
