@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the state fuzzer in its own clang build and runs it for a bounded time. Each input
-# has 10 s: one that takes longer (a hang) is a finding, like a crash or a sanitizer report.
+# has 2 s: one that takes longer (a hang, or a wide tree built in the square of its width) is a
+# finding, like a crash or a sanitizer report. Inputs reach 512 KiB, room for the wide seed.
 #   LV_FUZZ_SECONDS  how long to fuzz (default 60)
 #   LV_JOBS          build parallelism (default: all cores)
 #   LV_FUZZ_BUILD    build directory (default build-fuzz in the project root)
@@ -27,7 +28,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 status=0
 "$build/tests/fuzz/lv_state_fuzz" \
-    -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+    -max_total_time="$seconds" -max_len=524288 -timeout=2 -rss_limit_mb=4096 -print_final_stats=1 \
     -dict="$root/tests/fuzz/state.dict" -artifact_prefix="$artifacts/" \
     "$work" "$root/tests/fuzz/corpus" > "$log" 2>&1 || status=$?
 

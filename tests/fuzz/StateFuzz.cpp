@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the host's state restore and arbitrary text to the preset path, both
 // through the plug-in's own parse path, then plays a few blocks of audio through what was
 // restored. Each input runs on a thread with a small stack, so that deep recursion shows as a
-// stack overflow, and under libFuzzer's per-input time limit, so that a hang is a finding.
+// stack overflow, and under libFuzzer's per-input time limit, so that a hang, or work that grows
+// with the square of a wide tree, is a finding.
 // Beyond the sanitizers, it checks that a tree of the wrong kind changes nothing, that whatever
 // a restore leaves can be saved and read back, and that the audio stays finite.
 
@@ -95,10 +96,20 @@ struct Harness
                      "parameter values within their ranges");
         }
 
-        // What JUCE's writer makes of any restored tree, the parse path accepts again.
+        // What JUCE's writer makes of any restored tree, the parse path accepts again, with a
+        // finite number for every parameter.
         juce::MemoryBlock saved;
         proc.getStateInformation (saved);
-        require (isOurKind (lv::parseStateBinary (saved.getData(), (int) saved.getSize()).get()), "a save can be read back");
+        const auto reread = lv::parseStateBinary (saved.getData(), (int) saved.getSize());
+        require (isOurKind (reread.get()), "a save can be read back");
+        for (auto* child : reread->getChildIterator())
+        {
+            if (proc.apvts.getParameter (child->getStringAttribute ("id")) == nullptr)
+                continue;
+            const auto value = child->getStringAttribute ("value");
+            require (value.containsAnyOf ("0123456789") && std::isfinite (value.getDoubleValue()),
+                     "every parameter is saved with a finite value");
+        }
     }
 
     // A few blocks of noise through the restored chain, at a fixed rate.
