@@ -154,10 +154,21 @@ void ShadowCache::drawForPath (juce::Graphics& g, juce::Colour colour, const juc
     if (mask.isNull())
         return;
 
-    // Filling through the mask over a transparent image leaves the colour, scaled by each
-    // pixel's level, exactly as the fill blends it into the window.
+    if (deviceScale (g) == 1.0f)
+    {
+        if (! shadowValid || colour != shadowColour)
+            renderShadow (colour);
+
+        g.setOpacity (1.0f);
+        g.drawImageAt (shadow, maskArea.getX(), maskArea.getY());
+        return;
+    }
+
+    // At other scales JUCE stretches the mask onto the device's pixels. Filling through it
+    // over a transparent image leaves the colour, scaled by each pixel's level, exactly as the
+    // fill blends it into the window.
     const auto key = (juce::int64) (((juce::uint64) maskGeneration << 32) | colour.getARGB());
-    shadow.draw (g, key, maskArea, [&] (juce::Graphics& layer)
+    scaledShadow.draw (g, key, maskArea, [&] (juce::Graphics& layer)
     {
         layer.setColour (colour);
         layer.drawImageAt (mask, maskArea.getX(), maskArea.getY(), true);
@@ -168,6 +179,7 @@ void ShadowCache::renderMask (const juce::Path& path)
 {
     maskPath = path;
     maskValid = true;
+    shadowValid = false;
     ++maskGeneration;
 
     // The area juce::DropShadow takes when the whole window is being painted.
@@ -193,4 +205,46 @@ void ShadowCache::renderMask (const juce::Path& path)
 
     const juce::Image::BitmapData bm (mask, juce::Image::BitmapData::readWrite);
     blurMask (bm, 2 * radius, work);
+}
+
+void ShadowCache::renderShadow (juce::Colour colour)
+{
+    shadowColour = colour;
+    shadowValid = true;
+
+    if (shadow.isNull() || shadow.getBounds() != mask.getBounds())
+        shadow = juce::Image (juce::Image::ARGB, mask.getWidth(), mask.getHeight(), false, juce::SoftwareImageType());
+
+    // Filling through the mask blends the colour scaled by m / 256 into the first pixel of
+    // each run of equal mask values m, and scaled by (m + 1) / 256 into the rest of the run;
+    // the image holds exactly those scaled colours.
+    const auto argb = colour.getPixelARGB();
+    const juce::uint32 c[4] = { argb.getAlpha(), argb.getRed(), argb.getGreen(), argb.getBlue() };
+    const auto scaled = [&c] (juce::uint32 factor)
+    {
+        return juce::PixelARGB ((juce::uint8) ((factor * c[0]) >> 8), (juce::uint8) ((factor * c[1]) >> 8),
+                                (juce::uint8) ((factor * c[2]) >> 8), (juce::uint8) ((factor * c[3]) >> 8));
+    };
+
+    const juce::Image::BitmapData in (mask, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData out (shadow, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < in.height; ++y)
+    {
+        const auto* m = in.getLinePointer (y);
+        auto* p = reinterpret_cast<juce::PixelARGB*> (out.getLinePointer (y));
+        juce::uint32 previous = 0;
+
+        for (int x = 0; x < in.width; ++x)
+        {
+            const juce::uint32 level = m[x];
+            if (level == 0)
+                p[x] = juce::PixelARGB (0, 0, 0, 0);
+            else if (level >= 255)
+                p[x] = argb;
+            else
+                p[x] = scaled (level == previous ? level + 1 : level);
+            previous = level;
+        }
+    }
 }

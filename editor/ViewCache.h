@@ -64,7 +64,7 @@ private:
 // mask is kept until the path differs, and the shadow in its colour, on the device's pixels, until
 // the colour, the mask or the scale does; it is then drawn as a plain image, which costs far less
 // than filling through the mask and lands on the same pixels. Like JUCE's, the mask is blurred at
-// the component's resolution and stretched onto the device's.
+// the component's resolution and, at other scales than 1, stretched onto the device's.
 class ShadowCache
 {
 public:
@@ -74,6 +74,7 @@ public:
 
 private:
     void renderMask (const juce::Path& path);
+    void renderShadow (juce::Colour colour);
 
     const int radius;
     juce::Path maskPath;
@@ -83,5 +84,10 @@ private:
     juce::uint32 maskGeneration = 0;
     std::vector<uint16_t> work;
 
-    LayerCache shadow;
+    // At 1 the mask's own pixels are the device's, and the colour is laid on them directly.
+    juce::Colour shadowColour;
+    bool shadowValid = false;
+    juce::Image shadow;
+
+    LayerCache scaledShadow;
 };
