@@ -2,6 +2,10 @@
 // cards and buttons included, in JUCE's software renderer, tier by tier, and the spectrum
 // analysis. The "xTick" counter is the mean time per paint as a fraction of one tick.
 //
+// "scale" is the host's display scale in percent: the window is painted into an image of its
+// size times the scale, through a context scaled as JUCE scales an editor the host has given a
+// content scale factor.
+//
 // Every paint is one tick later than the one before (the rays turn, the sparkles pulse) and
 // sees a new spectrum, except in the idle rows. "cold:1" rows paint the other tiers first, untimed, so each timed paint
 // is the first one after a tier change and a shake, with nothing cached for it; "cold:0" rows
@@ -22,7 +26,11 @@ constexpr double kTickNanos = 33.0e6;
 // An open editor with four cards, driven tick by tick by the benchmark's own clock.
 struct PaintRig
 {
-    explicit PaintRig (int tierToPaint) : tier (tierToPaint)
+    PaintRig (int tierToPaint, int scalePercent)
+        : tier (tierToPaint),
+          scale ((float) scalePercent / 100.0f),
+          image (juce::Image::ARGB, juce::roundToInt (760.0f * scale), juce::roundToInt (500.0f * scale), true,
+                 juce::SoftwareImageType())
     {
         const int types[4] = { 1, 3, 8, 13 }; // one of each rarity
         for (int i = 0; i < 4; ++i)
@@ -54,6 +62,8 @@ struct PaintRig
     void paint()
     {
         juce::Graphics g (image);
+        if (scale != 1.0f)
+            g.addTransform (juce::AffineTransform::scale (scale));
         editor->paintEntireComponent (g, true);
     }
 
@@ -78,12 +88,13 @@ struct PaintRig
     }
 
     const int tier;
+    const float scale;
     LurrenVimboProcessor proc;
     std::unique_ptr<lvtest::ClockedEditor> editor;
     std::array<std::array<float, 72>, 2> spectra {};
     int frame = 0;
     bool liveSpectrum = true;
-    juce::Image image { juce::Image::ARGB, 760, 500, true, juce::SoftwareImageType() };
+    juce::Image image;
 };
 
 // Times one paint per iteration; `before` runs first, untimed.
@@ -104,14 +115,14 @@ void timePaints (benchmark::State& state, PaintRig& rig, Before&& before)
 
 void BM_EditorPaint (benchmark::State& state)
 {
-    PaintRig rig ((int) state.range (0));
+    PaintRig rig ((int) state.range (0), (int) state.range (2));
     timePaints (state, rig, [] {});
 }
 
 // An idle editor: no audio arrives, so the spectrum holds still, and nothing else changes.
 void BM_EditorPaintIdle (benchmark::State& state)
 {
-    PaintRig rig ((int) state.range (0));
+    PaintRig rig ((int) state.range (0), (int) state.range (2));
     rig.liveSpectrum = false;
     timePaints (state, rig, [] {});
 }
@@ -120,7 +131,7 @@ void BM_EditorPaintIdle (benchmark::State& state)
 // and over; the tier stays, as under the global lock.
 void paintPullFrames (benchmark::State& state, double from, double to)
 {
-    PaintRig rig ((int) state.range (0));
+    PaintRig rig ((int) state.range (0), (int) state.range (2));
     double elapsed = from;
     timePaints (state, rig, [&]
     {
@@ -137,7 +148,9 @@ void BM_EditorPaintPullReveal (benchmark::State& state) { paintPullFrames (state
 
 void paintRows (benchmark::internal::Benchmark* b)
 {
-    b->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })->ArgNames ({ "tier", "cold" })->Unit (benchmark::kMillisecond);
+    b->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 }, { 100, 150, 200 } })
+        ->ArgNames ({ "tier", "cold", "scale" })
+        ->Unit (benchmark::kMillisecond);
 }
 BENCHMARK (BM_EditorPaint)->Apply (paintRows);
 BENCHMARK (BM_EditorPaintIdle)->Apply (paintRows);

@@ -57,6 +57,10 @@ public:
     float pullElapsed = 0.0f;
     double openedMs = 0.0;
 
+    // The layers below are kept from paint to paint unless this is false; then every paint
+    // draws everything afresh, which is what a kept layer must look like.
+    bool keepLayers = true;
+
 protected:
     // The high-resolution millisecond clock behind the animations; tests substitute their own.
     virtual double nowMs() const { return juce::Time::getMillisecondCounterHiRes(); }

@@ -35,7 +35,7 @@ void LurrenVimboEditor::paint (juce::Graphics& g)
     {
         // Below tier 2 nothing moves behind the dial: background, title and heading are one
         // image, repainted when the tier changes.
-        if (tier <= 1 && drawsOneToOne (view))
+        if (tier <= 1 && keepLayers)
             stillBackdrop.draw (view, tier, { 0, 0, 760, 500 }, [&] (juce::Graphics& b) { drawBackdrop (b, theme); });
         else
             drawBackdrop (view, theme);
@@ -61,7 +61,7 @@ void LurrenVimboEditor::paint (juce::Graphics& g)
         drawPullKnob (view, theme);
     };
 
-    if (tier > 1 || ! drawsOneToOne (g))
+    if (tier > 1 || ! keepLayers)
     {
         drawView (g);
         return;
@@ -165,7 +165,7 @@ void LurrenVimboEditor::drawBackground (juce::Graphics& g, const Theme& theme)
     };
 
     // The glow is a layer of its own, so over turning rays it can come from an image too.
-    if (drawsOneToOne (g))
+    if (keepLayers)
         glowLayer.draw (g, tier, juce::Rectangle<float> (kDialX - glowRadius, kDialY - glowRadius, 2.0f * glowRadius,
                                                          2.0f * glowRadius).toNearestInt(), fillGlow);
     else
@@ -248,7 +248,7 @@ void LurrenVimboEditor::drawCapsule (juce::Graphics& g, const Theme& theme, floa
     // The blur is the dearest thing here; it is kept until the capsule moves.
     if (! bypassed)
     {
-        if (drawsOneToOne (g))
+        if (keepLayers)
             capsuleShadow.drawForPath (g, theme.shadow, capsule);
         else
             juce::DropShadow (theme.shadow, 36, { 0, 0 }).drawForPath (g, capsule);

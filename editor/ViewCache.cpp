@@ -1,5 +1,6 @@
 #include "ViewCache.h"
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace
@@ -71,14 +72,78 @@ void blurMask (const juce::Image::BitmapData& bm, int passes, std::vector<uint16
 }
 } // namespace
 
-void LayerCache::prepare (juce::Rectangle<int> area)
+float deviceScale (juce::Graphics& g)
 {
-    if (image.isNull() || image.getWidth() != area.getWidth() || image.getHeight() != area.getHeight())
-        image = juce::Image (format, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
+    return g.getInternalContext().getPhysicalPixelScaleFactor();
+}
+
+juce::Rectangle<int> deviceArea (juce::Rectangle<int> area, float scale)
+{
+    if (scale == 1.0f)
+        return area;
+
+    // An edge a rounding error away from a whole pixel lies on it.
+    const auto edge = [scale] (int logical, bool low)
+    {
+        const float x = (float) logical * scale;
+        const float nearest = std::round (x);
+        if (std::abs (x - nearest) < 0.01f)
+            return (int) nearest;
+        return (int) (low ? std::floor (x) : std::ceil (x));
+    };
+
+    const int left = edge (area.getX(), true), top = edge (area.getY(), true);
+    return { left, top, edge (area.getRight(), false) - left, edge (area.getBottom(), false) - top };
+}
+
+bool LayerCache::sameScale (float scale) const
+{
+    // Contexts that reach the same scale by other products of transforms may differ in the last bits.
+    return std::abs (scale - cachedScale) <= 1.0e-5f * scale;
+}
+
+juce::Image& LayerCache::prepare (juce::Rectangle<int> area, float scale)
+{
+    const auto size = deviceArea (area, scale);
+
+    if (image.isNull() || image.getWidth() != size.getWidth() || image.getHeight() != size.getHeight())
+        image = juce::Image (format, size.getWidth(), size.getHeight(), true, juce::SoftwareImageType());
     else
         image.clear (image.getBounds());
 
     cachedArea = area;
+    cachedScale = scale;
+    pixels = size;
+    return image;
+}
+
+void LayerCache::placeLayer (juce::Graphics& layer) const
+{
+    // Window coordinates onto the image's pixels: scaled as on the device, less the device
+    // position of the image's first pixel.
+    if (cachedScale == 1.0f)
+        layer.setOrigin (-pixels.getPosition());
+    else
+        layer.addTransform (juce::AffineTransform::scale (cachedScale).translated ((float) -pixels.getX(), (float) -pixels.getY()));
+}
+
+void LayerCache::drawImage (juce::Graphics& g) const
+{
+    g.setOpacity (1.0f);
+
+    if (cachedScale == 1.0f)
+    {
+        g.drawImageAt (image, pixels.getX(), pixels.getY());
+        return;
+    }
+
+    // Back through the context's scale, the image's transform is a translation by whole device
+    // pixels give or take the rounding of 1 / s times s. At the lowest resampling quality JUCE
+    // blits such an image to the nearest pixel; at the others it would resample the near-miss.
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (image, juce::AffineTransform::translation ((float) pixels.getX(), (float) pixels.getY())
+                                       .scaled (1.0f / cachedScale));
 }
 
 void ShadowCache::drawForPath (juce::Graphics& g, juce::Colour colour, const juce::Path& path)
@@ -89,11 +154,25 @@ void ShadowCache::drawForPath (juce::Graphics& g, juce::Colour colour, const juc
     if (mask.isNull())
         return;
 
-    if (! shadowValid || colour != shadowColour)
-        renderShadow (colour);
+    if (deviceScale (g) == 1.0f)
+    {
+        if (! shadowValid || colour != shadowColour)
+            renderShadow (colour);
 
-    g.setOpacity (1.0f);
-    g.drawImageAt (shadow, origin.x, origin.y);
+        g.setOpacity (1.0f);
+        g.drawImageAt (shadow, maskArea.getX(), maskArea.getY());
+        return;
+    }
+
+    // At other scales JUCE stretches the mask onto the device's pixels. Filling through it
+    // over a transparent image leaves the colour, scaled by each pixel's level, exactly as the
+    // fill blends it into the window.
+    const auto key = (juce::int64) (((juce::uint64) maskGeneration << 32) | colour.getARGB());
+    scaledShadow.draw (g, key, maskArea, [&] (juce::Graphics& layer)
+    {
+        layer.setColour (colour);
+        layer.drawImageAt (mask, maskArea.getX(), maskArea.getY(), true);
+    });
 }
 
 void ShadowCache::renderMask (const juce::Path& path)
@@ -101,10 +180,11 @@ void ShadowCache::renderMask (const juce::Path& path)
     maskPath = path;
     maskValid = true;
     shadowValid = false;
+    ++maskGeneration;
 
     // The area juce::DropShadow takes when the whole window is being painted.
     const auto area = path.getBounds().getSmallestIntegerContainer().expanded (radius + 1);
-    origin = area.getPosition();
+    maskArea = area;
 
     if (area.getWidth() <= 2 || area.getHeight() <= 2)
     {
@@ -167,9 +247,4 @@ void ShadowCache::renderShadow (juce::Colour colour)
             previous = level;
         }
     }
-}
-
-bool drawsOneToOne (juce::Graphics& g)
-{
-    return g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
 }

@@ -1,6 +1,6 @@
 // screenshot: opens the plug-in's editor through the bundle, lets it run, and saves the window.
 //
-//   lvhost screenshot BUNDLE --out OUT.png [--state FILE] [--after-ms N]
+//   lvhost screenshot BUNDLE --out OUT.png [--state FILE] [--after-ms N] [--scale S]
 
 #include "HostCommon.h"
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,11 +25,12 @@ struct ScreenshotOptions
 {
     juce::String bundle, out, state;
     int afterMs = 500;
+    float scale = 1.0f;
 };
 
 ScreenshotOptions parseOptions (const juce::StringArray& args)
 {
-    const char* usage = "usage: lvhost screenshot BUNDLE --out OUT.png [--state FILE] [--after-ms N]";
+    const char* usage = "usage: lvhost screenshot BUNDLE --out OUT.png [--state FILE] [--after-ms N] [--scale S]";
 
     if (args.size() < 2 || args[1].startsWith ("--"))
         throw Failure (usage);
@@ -55,6 +56,14 @@ ScreenshotOptions parseOptions (const juce::StringArray& args)
             if (value.isEmpty() || ! value.containsOnly ("0123456789") || value.length() > 7)
                 throw Failure ("--after-ms needs a whole number of milliseconds, not " + value.toStdString());
             options.afterMs = value.getIntValue();
+        }
+        else if (name == "--scale")
+        {
+            // The host display's scale: 1 is 100 %.
+            const auto scale = value.getFloatValue();
+            if (value.isEmpty() || ! value.containsOnly ("0123456789.") || ! (scale >= 0.5f && scale <= 4.0f))
+                throw Failure ("--scale needs a factor from 0.5 to 4, not " + value.toStdString());
+            options.scale = scale;
         }
         else
             throw Failure ("unknown argument: " + name.toStdString());
@@ -235,6 +244,11 @@ int runScreenshot (const juce::StringArray& args)
     editor->setTopLeftPosition (0, 0);
     editor->setVisible (true);
     editor->addToDesktop (0);
+
+    // As a host on a scaled display does: the plug-in is told the content scale and the
+    // window takes the size the plug-in then asks for.
+    if (options.scale != 1.0f)
+        editor->setScaleFactor (options.scale);
 
     CaptureTimer capture (*editor);
     capture.startTimer (juce::jmax (1, options.afterMs));

@@ -32,7 +32,7 @@ trap stop_xvfb EXIT
 for n in $(seq 90 189); do
   [ -e "/tmp/.X$n-lock" ] && continue
   : >"$number_file"
-  Xvfb ":$n" -displayfd 3 -screen 0 1280x800x24 -noreset -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  Xvfb ":$n" -displayfd 3 -screen 0 2560x1600x24 -noreset -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 1 200); do
     [ -s "$number_file" ] && break

@@ -71,6 +71,34 @@ TEST_F (Screenshot, ShowsTheEditorInTheTiersBackground)
     }
 }
 
+// A host on a scaled display hands the editor its scale through JUCE's VST3 client; the window
+// grows to the scaled size and the editor fills all of it.
+TEST_F (Screenshot, FollowsTheHostsDisplayScale)
+{
+    const struct { const char* scale; int width, height; } cases[] = { { "1.5", 1140, 750 }, { "2", 1520, 1000 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string ("scale ") + c.scale);
+        const auto png = dir.getChildFile ("scaled.png");
+        const auto r = runUnderXvfb ({ "screenshot", bundlePath(), "--out", png.getFullPathName(),
+                                       "--state", writeState (0).getFullPathName(), "--after-ms", "150",
+                                       "--scale", c.scale });
+        ASSERT_EQ (r.exitCode, 0) << r.err;
+
+        const auto image = juce::ImageFileFormat::loadFrom (png);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), c.width);
+        EXPECT_EQ (image.getHeight(), c.height);
+        EXPECT_EQ (image.getPixelAt (c.width - 1, c.height - 1).getARGB(), 0xff1d232cu);
+    }
+
+    const auto r = runUnderXvfb ({ "screenshot", bundlePath(), "--out", dir.getChildFile ("x.png").getFullPathName(),
+                                   "--scale", "0" });
+    EXPECT_EQ (r.exitCode, 1);
+    EXPECT_TRUE (r.err.contains ("--scale")) << r.err;
+}
+
 TEST_F (Screenshot, RefusesMissingOutput)
 {
     const auto r = runUnderXvfb ({ "screenshot", bundlePath() });

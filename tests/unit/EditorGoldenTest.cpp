@@ -1,6 +1,7 @@
-// The whole window, children included, painted in-process and compared with stored pictures.
-// One editor paints every state of the table in turn, each twice, so a cache that survives a
-// change it depends on, or goes wrong once warm, shows as a difference.
+// The whole window, children included, painted in-process and compared with stored pictures,
+// and at the host's display scales with the same window painted afresh. One editor paints every
+// state of the table in turn, more than once, so a cache that survives a change it depends on, or
+// goes wrong once warm, shows as a difference.
 //
 // LV_UPDATE_GOLDEN=1 rewrites the pictures under tests/golden/editor instead of comparing.
 // A state that differs writes what was painted to golden-actual/ beside the test program.
@@ -115,10 +116,13 @@ void applyState (LurrenVimboProcessor& proc, ClockedEditor& editor, const Golden
     editor.timerCallback();
 }
 
-juce::Image paintWindow (LurrenVimboEditor& editor)
+// The window as JUCE paints it for a host whose display is at scale (1 for 100 %).
+juce::Image paintWindow (LurrenVimboEditor& editor, float scale = 1.0f)
 {
-    auto image = lvtest::blankImage (760, 500);
+    auto image = lvtest::blankImage (juce::roundToInt (760.0f * scale), juce::roundToInt (500.0f * scale));
     juce::Graphics g (image);
+    if (scale != 1.0f)
+        g.addTransform (juce::AffineTransform::scale (scale));
     editor.paintEntireComponent (g, true);
     return image;
 }
@@ -154,11 +158,13 @@ struct Difference
 Difference compare (const juce::Image& actual, const juce::Image& golden)
 {
     Difference d;
+    const juce::Image::BitmapData ad (actual, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData gd (golden, juce::Image::BitmapData::readOnly);
     for (int y = 0; y < actual.getHeight(); ++y)
         for (int x = 0; x < actual.getWidth(); ++x)
         {
-            const auto a = actual.getPixelAt (x, y);
-            const auto b = golden.getPixelAt (x, y);
+            const auto a = ad.getPixelColour (x, y);
+            const auto b = gd.getPixelColour (x, y);
             const int off = juce::jmax (std::abs ((int) a.getRed() - (int) b.getRed()),
                                         std::abs ((int) a.getGreen() - (int) b.getGreen()),
                                         std::abs ((int) a.getBlue() - (int) b.getBlue()),
@@ -216,6 +222,47 @@ TEST (EditorGoldenTest, EveryStateMatchesItsPicture)
             }
         }
     }
+}
+
+// At the host's display scales every kept layer is painted at the device's resolution and lands
+// one to one on its pixels: the window matches the same state painted afresh at that scale, on
+// the first paint after each change (the layers it touched rebuilt), the second (the still view
+// built) and the third (everything kept). One editor goes through the scales in turn, so each
+// scale also starts from layers kept at another.
+TEST (EditorGoldenTest, KeptLayersMatchFreshPaintsAtDisplayScales)
+{
+    actualFolder().deleteRecursively();
+
+    LurrenVimboProcessor proc;
+    auto editor = std::make_unique<ClockedEditor> (proc);
+
+    for (float scale : { 1.25f, 1.5f, 2.0f })
+        for (const auto& state : kStates)
+        {
+            applyState (proc, *editor, state);
+
+            editor->keepLayers = false;
+            const auto fresh = paintWindow (*editor, scale);
+            editor->keepLayers = true;
+
+            for (const char* pass : { "first", "second", "third" })
+            {
+                const auto image = paintWindow (*editor, scale);
+                ASSERT_EQ (fresh.getBounds(), image.getBounds());
+
+                const auto d = compare (image, fresh);
+                if (d.pixels > 0)
+                {
+                    const auto name = juce::String (state.name).replaceCharacter (' ', '-') + "-" + juce::String (scale) + "-" + pass;
+                    writePng (image, actualFolder().getChildFile (name + ".png"));
+                    writePng (fresh, actualFolder().getChildFile (name + "-fresh.png"));
+                    ADD_FAILURE() << "state " << state.name << " at scale " << scale << " (" << pass << " paint): "
+                                  << d.pixels << " pixels differ from a fresh paint by more than one step, by up to "
+                                  << d.largest << ", the first at " << d.first.toString() << "; painted: "
+                                  << actualFolder().getChildFile (name + ".png").getFullPathName();
+                }
+            }
+        }
 }
 
 // The kept shadow lands on exactly the pixels juce::DropShadow gives, over a busy background,
