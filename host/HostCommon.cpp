@@ -185,4 +185,24 @@ juce::StringArray describeLineUp (const juce::MemoryBlock& state, const juce::Au
     return lines;
 }
 
+juce::AudioBuffer<float> makeTestSignal (double sampleRate)
+{
+    const int length = (int) (3.0 * sampleRate);
+    juce::AudioBuffer<float> signal (2, length);
+    juce::Random random (20261231);
+    const int burstEvery = (int) (0.5 * sampleRate);
+    const double twoPi = juce::MathConstants<double>::twoPi;
+
+    for (int i = 0; i < length; ++i)
+    {
+        const double t = i / sampleRate;
+        const float burst = (float) std::exp (-(double) (i % burstEvery) / (0.02 * sampleRate));
+        const float noise = (random.nextFloat() * 2.0f - 1.0f) * 0.3f * burst;
+        signal.setSample (0, i, (float) (0.25 * std::sin (twoPi * 220.0 * t) + 0.15 * std::sin (twoPi * 331.0 * t)) + noise);
+        signal.setSample (1, i, (float) (0.25 * std::sin (twoPi * 277.0 * t) + 0.15 * std::sin (twoPi * 415.0 * t)) + noise);
+    }
+
+    return signal;
+}
+
 } // namespace lvhost

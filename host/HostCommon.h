@@ -25,6 +25,9 @@ juce::File moduleInBundle (const juce::File& bundle);
 // Loads the bundle's plug-in; throws Failure when it does not load.
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& bundlePath, double sampleRate, int blockSize);
 
+// A few seconds of tones and decaying noise bursts, stereo, the same on every run.
+juce::AudioBuffer<float> makeTestSignal (double sampleRate);
+
 // The root element of the plug-in's state.
 inline constexpr const char* kStateRoot = "LurrenVimbo";
 

@@ -229,27 +229,6 @@ struct TempoPlayHead : juce::AudioPlayHead
     juce::int64 samplePosition = 0;
 };
 
-// A few seconds of tones and decaying noise bursts, the same on every run.
-juce::AudioBuffer<float> makeTestSignal (double sampleRate)
-{
-    const int length = (int) (3.0 * sampleRate);
-    juce::AudioBuffer<float> signal (2, length);
-    juce::Random random (20261231);
-    const int burstEvery = (int) (0.5 * sampleRate);
-    const double twoPi = juce::MathConstants<double>::twoPi;
-
-    for (int i = 0; i < length; ++i)
-    {
-        const double t = i / sampleRate;
-        const float burst = (float) std::exp (-(double) (i % burstEvery) / (0.02 * sampleRate));
-        const float noise = (random.nextFloat() * 2.0f - 1.0f) * 0.3f * burst;
-        signal.setSample (0, i, (float) (0.25 * std::sin (twoPi * 220.0 * t) + 0.15 * std::sin (twoPi * 331.0 * t)) + noise);
-        signal.setSample (1, i, (float) (0.25 * std::sin (twoPi * 277.0 * t) + 0.15 * std::sin (twoPi * 415.0 * t)) + noise);
-    }
-
-    return signal;
-}
-
 juce::AudioBuffer<float> readWav (const juce::File& file, double& sampleRate)
 {
     juce::AudioFormatManager formats;
@@ -315,7 +294,7 @@ int runRender (const juce::StringArray& args)
 
     double sampleRate = options.number ("--rate", 48000.0, 8000.0, 384000.0);
     auto audio = options.has ("--in") ? readWav (fileArgument (options.get ("--in")), sampleRate)
-                                      : makeTestSignal (sampleRate);
+                                      : lvhost::makeTestSignal (sampleRate);
 
     juce::MemoryBlock state;
     if (options.has ("--state"))

@@ -1,10 +1,11 @@
 // screenshot: opens the plug-in's editor through the bundle, lets it run, and saves the window.
 //
-//   lvhost screenshot BUNDLE --out OUT.png [--state FILE] [--after-ms N] [--scale S]
+//   lvhost screenshot BUNDLE --out OUT.png [--state FILE] [--after-ms N] [--scale S] [--play]
 
 #include "HostCommon.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <iostream>
+#include <time.h>
 
 #if JUCE_LINUX || JUCE_BSD
  #include <X11/Xlib.h>
@@ -26,11 +27,12 @@ struct ScreenshotOptions
     juce::String bundle, out, state;
     int afterMs = 500;
     float scale = 1.0f;
+    bool play = false;
 };
 
 ScreenshotOptions parseOptions (const juce::StringArray& args)
 {
-    const char* usage = "usage: lvhost screenshot BUNDLE --out OUT.png [--state FILE] [--after-ms N] [--scale S]";
+    const char* usage = "usage: lvhost screenshot BUNDLE --out OUT.png [--state FILE] [--after-ms N] [--scale S] [--play]";
 
     if (args.size() < 2 || args[1].startsWith ("--"))
         throw Failure (usage);
@@ -41,6 +43,13 @@ ScreenshotOptions parseOptions (const juce::StringArray& args)
     for (int i = 2; i < args.size(); i += 2)
     {
         const auto& name = args[i];
+
+        if (name == "--play")
+        {
+            options.play = true;
+            --i; // a flag: no value follows
+            continue;
+        }
 
         if (i + 1 >= args.size())
             throw Failure ("missing value after " + name.toStdString());
@@ -179,6 +188,51 @@ juce::Image readWindow (HWND window, int width, int height)
 }
 #endif
 
+// Plays the test signal through the instance in real time, block by block on a thread of its
+// own as a host's audio thread does, and measures the CPU time that costs, so that what the
+// editor costs while audio plays can be told apart from it.
+struct AudioPlayer : juce::Thread
+{
+    static constexpr double kRate = 48000.0;
+    static constexpr int kBlock = 512;
+
+    explicit AudioPlayer (juce::AudioProcessor& p) : juce::Thread ("lvhost audio"), plugin (p) {}
+    ~AudioPlayer() override { stopThread (2000); }
+
+    void run() override
+    {
+        const auto signal = makeTestSignal (kRate);
+        juce::AudioBuffer<float> buffer (2, kBlock);
+        juce::MidiBuffer midi;
+        int position = 0;
+        auto due = juce::Time::getMillisecondCounterHiRes();
+
+        while (! threadShouldExit())
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < kBlock; ++i)
+                    buffer.setSample (ch, i, signal.getSample (ch, (position + i) % signal.getNumSamples()));
+            position = (position + kBlock) % signal.getNumSamples();
+
+            plugin.processBlock (buffer, midi);
+
+            due += 1000.0 * kBlock / kRate;
+            const auto wait = due - juce::Time::getMillisecondCounterHiRes();
+            if (wait > 1.0)
+                juce::Thread::sleep ((int) wait);
+        }
+
+       #if JUCE_LINUX || JUCE_BSD
+        timespec used {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &used);
+        cpuSeconds = (double) used.tv_sec + 1.0e-9 * (double) used.tv_nsec;
+       #endif
+    }
+
+    juce::AudioProcessor& plugin;
+    std::atomic<double> cpuSeconds { -1.0 };
+};
+
 // Fires once after the wait, grabs the window and ends the message loop.
 struct CaptureTimer : juce::Timer
 {
@@ -250,9 +304,14 @@ int runScreenshot (const juce::StringArray& args)
     if (options.scale != 1.0f)
         editor->setScaleFactor (options.scale);
 
+    AudioPlayer player (*plugin);
+    if (options.play)
+        player.startThread (juce::Thread::Priority::highest);
+
     CaptureTimer capture (*editor);
     capture.startTimer (juce::jmax (1, options.afterMs));
     juce::MessageManager::getInstance()->runDispatchLoop();
+    player.stopThread (2000);
 
     plugin->editorBeingDeleted (editor.get());
     editor.reset();
@@ -270,6 +329,8 @@ int runScreenshot (const juce::StringArray& args)
 
     std::cout << "wrote " << outFile.getFullPathName() << " (" << capture.image.getWidth() << " x "
               << capture.image.getHeight() << ")\n";
+    if (options.play && player.cpuSeconds >= 0.0)
+        std::cout << "audio thread CPU: " << player.cpuSeconds << " s\n";
     return 0;
 }
 

@@ -99,6 +99,17 @@ TEST_F (Screenshot, FollowsTheHostsDisplayScale)
     EXPECT_TRUE (r.err.contains ("--scale")) << r.err;
 }
 
+// With --play the test signal runs through the instance on an audio thread while the editor is
+// open, and the host says what that thread cost, so that the editor's own share can be told.
+TEST_F (Screenshot, PlaysAudioWhileTheEditorIsOpen)
+{
+    const auto png = dir.getChildFile ("playing.png");
+    const auto r = runUnderXvfb ({ "screenshot", bundlePath(), "--out", png.getFullPathName(), "--play", "--after-ms", "400" });
+    ASSERT_EQ (r.exitCode, 0) << r.err;
+    EXPECT_TRUE (juce::ImageFileFormat::loadFrom (png).isValid());
+    EXPECT_GT (field (r.out, "audio thread CPU").upToFirstOccurrenceOf (" s", false, false).getDoubleValue(), 0.0) << r.out;
+}
+
 TEST_F (Screenshot, RefusesMissingOutput)
 {
     const auto r = runUnderXvfb ({ "screenshot", bundlePath() });
