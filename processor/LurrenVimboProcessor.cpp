@@ -2,7 +2,6 @@
 #include "LurrenVimboEditor.h"
 #include "StateText.h"
 #include <cmath>
-#include <optional>
 
 namespace
 {
@@ -325,9 +324,9 @@ juce::String LurrenVimboProcessor::bypassParamId (int index)
 
 namespace
 {
-// The number JUCE reads from a value, when there is a value, its text starts with a number and
-// that is finite: "nan", "inf", "1e999" and "abc" give none, where JUCE reads NaN, infinity or 0.
-std::optional<double> finiteNumber (const juce::var& value)
+// Whether there is a value, its text starts with a number and that number is finite: not for
+// "nan", "inf", "1e999" or "abc", where JUCE reads NaN, infinity or 0.
+bool isFiniteNumber (const juce::var& value)
 {
     if (value.isString())
     {
@@ -337,15 +336,14 @@ std::optional<double> finiteNumber (const juce::var& value)
         if (*p == '.')
             ++p;
         if (! p.isDigit())
-            return {};
+            return false;
     }
     else if (! (value.isDouble() || value.isInt() || value.isInt64() || value.isBool()))
     {
-        return {}; // missing
+        return false; // missing
     }
 
-    const auto number = (double) value;
-    return std::isfinite (number) ? std::optional<double> (number) : std::nullopt;
+    return std::isfinite ((double) value);
 }
 } // namespace
 
@@ -373,7 +371,7 @@ std::unique_ptr<juce::XmlElement> LurrenVimboProcessor::createStateXml()
     for (auto child : state)
     {
         auto* param = apvts.getParameter (child.getProperty ("id").toString());
-        if (param == nullptr || finiteNumber (child.getProperty ("value")))
+        if (param == nullptr || isFiniteNumber (child.getProperty ("value")))
             continue;
 
         const auto current = param->convertFrom0to1 (param->getValue());
@@ -404,7 +402,7 @@ void LurrenVimboProcessor::applyStateXml (const juce::XmlElement& xml)
     // and write it out again; it counts as missing, so the parameter takes its default.
     for (auto child : tree)
         if (apvts.getParameter (child.getProperty ("id").toString()) != nullptr && child.hasProperty ("value")
-            && ! finiteNumber (child.getProperty ("value")))
+            && ! isFiniteNumber (child.getProperty ("value")))
             child.removeProperty ("value", nullptr);
 
     apvts.replaceState (tree);

@@ -14,8 +14,10 @@ namespace
 using namespace lvtest;
 using namespace Steinberg;
 
+// The ten parameters as a host sees them, by title, and their ids in the saved state.
 const std::array<const char*, 10> kTitles { "Mix", "Bypass", "FX 1 Amount", "FX 1 Bypass", "FX 2 Amount",
                                             "FX 2 Bypass", "FX 3 Amount", "FX 3 Bypass", "FX 4 Amount", "FX 4 Bypass" };
+const std::array<const char*, 10> kIds { "mix", "bypass", "amt0", "byp0", "amt1", "byp1", "amt2", "byp2", "amt3", "byp3" };
 
 bool isBypass (const char* title) { return std::strstr (title, "Bypass") != nullptr; }
 
@@ -83,19 +85,14 @@ bool isFiniteNumber (const std::string& text)
     return ! text.empty() && *end == 0 && std::isfinite (value) && text.find_first_of ("0123456789") != std::string::npos;
 }
 
-const std::map<std::string, std::string> kIdOfTitle {
-    { "Mix", "mix" }, { "Bypass", "bypass" }, { "FX 1 Amount", "amt0" }, { "FX 1 Bypass", "byp0" },
-    { "FX 2 Amount", "amt1" }, { "FX 2 Bypass", "byp1" }, { "FX 3 Amount", "amt2" }, { "FX 3 Bypass", "byp2" },
-    { "FX 4 Amount", "amt3" }, { "FX 4 Bypass", "byp3" },
-};
-
 void expectKnownValues (const std::vector<char>& state, const std::string& where)
 {
     const auto values = savedValues (state);
     ASSERT_EQ (values.size(), 10u) << where;
-    for (const auto* title : kTitles)
+    for (size_t i = 0; i < kTitles.size(); ++i)
     {
-        const auto& text = values.at (kIdOfTitle.at (title));
+        const auto* title = kTitles[i];
+        const auto& text = values.at (kIds[i]);
         ASSERT_TRUE (isFiniteNumber (text)) << where << ", " << title << " saved as " << text;
         EXPECT_NEAR (std::strtod (text.c_str(), nullptr), knownPlain (title), 1.0e-3) << where << ", " << title;
     }
